@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/settings.h"
 #include "definitions/colour_sets.h"
 #include "definitions/news_definition.h"
 #include "extraction/parse_definition.h"

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/data_folder.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/data_folder.h"
+#include "core/settings.h"
 #include "definitions/default_set.h"
 #include "extraction/page_line.h"
 #include "extraction/parse_definition.h"

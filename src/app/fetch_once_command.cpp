@@ -4,10 +4,10 @@
 #include <QDir>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/data_folder.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/data_folder.h"
+#include "core/settings.h"
 #include "definitions/default_set.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"

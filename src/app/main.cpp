@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/console_ticker.h"
-#include "app/data_folder.h"
+#include "core/data_folder.h"
 #include "app/fetch_once_command.h"
 #include "app/main_window.h"
-#include "app/messages.h"
-#include "app/start_arguments.h"
+#include "core/messages.h"
+#include "core/start_arguments.h"
 #include "platform/file_io.h"
 #include "platform/global_hotkeys_ui.h"
 #include "platform/handoff_channel.h"

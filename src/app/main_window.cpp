@@ -12,13 +12,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/browser_launcher.h"
-#include "app/data_folder.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/browser_launcher.h"
+#include "core/data_folder.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "app/shell_hub.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"

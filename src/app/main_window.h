@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/start_arguments.h"
-#include "app/subsystem_ports.h"
+#include "core/start_arguments.h"
+#include "core/subsystem_ports.h"
 #include "platform/handoff_channel.h"
 #include "platform/message_port.h"
 

@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/hotkey_table.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/hotkey_table.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "app/tray_pictures_ui.h"
 #include "platform/file_io.h"
 #include "platform/foreground_ui.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_button.h"
-#include "app/browser_launcher.h"
-#include "app/subsystem_ports.h"
-#include "app/tray_logic.h"
+#include "core/app_button.h"
+#include "core/browser_launcher.h"
+#include "core/subsystem_ports.h"
+#include "core/tray_logic.h"
 #include "platform/message_port.h"
 
 class QAction;

@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "app/settings.h"
-#include "app/tray_logic.h"
+#include "core/settings.h"
+#include "core/tray_logic.h"
 
 namespace lumetra {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"

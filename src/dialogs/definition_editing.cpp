@@ -4,7 +4,7 @@
 #include <charconv>
 #include <climits>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "definitions/default_set.h"
 #include "definitions/definition_exchange.h"
 #include "platform/file_io.h"

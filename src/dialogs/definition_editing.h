@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "definitions/news_definition.h"
 
 namespace lumetra {

@@ -3,9 +3,9 @@
 #include <QFileDialog>
 #include <QPointer>
 
-#include "app/app_state.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
+#include "core/app_state.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
 #include "definitions/definition_exchange.h"
 #include "dialogs/definition_editing.h"
 #include "dialogs/news_edit_form_ui.h"

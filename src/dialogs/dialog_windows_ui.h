@@ -2,7 +2,7 @@
 // The dialogs as the main window reaches them (its DialogsPort slot).
 #include <memory>
 
-#include "app/subsystem_ports.h"
+#include "core/subsystem_ports.h"
 
 namespace lumetra {
 

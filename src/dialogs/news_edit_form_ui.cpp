@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/main_window_calls.h"
-#include "app/messages.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
 #include "dialogs/definition_list_view_ui.h"
 #include "platform/sjis_text.h"
 #include "platform/window_ui.h"

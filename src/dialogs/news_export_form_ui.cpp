@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "definitions/definition_exchange.h"
 #include "dialogs/definition_editing.h"
 #include "dialogs/definition_list_view_ui.h"

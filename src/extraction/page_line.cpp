@@ -4,7 +4,7 @@
 
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 
 namespace lumetra {
 namespace {

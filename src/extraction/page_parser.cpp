@@ -4,8 +4,8 @@
 #include <array>
 #include <chrono>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
 #include "definitions/colour_sets.h"
 #include "extraction/addresses.h"
 #include "extraction/extraction_hooks.h"
@@ -15,7 +15,7 @@
 #include "extraction/row_split.h"
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
 

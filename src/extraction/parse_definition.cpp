@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "extraction/extraction_hooks.h"
 #include "extraction/page_line.h"
 #include "extraction/page_parser.h"

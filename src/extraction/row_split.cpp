@@ -6,7 +6,7 @@
 #include "extraction/page_line.h"
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
-#include "retrieval/full_width.h"
+#include "encodings/full_width.h"
 
 namespace lumetra {
 namespace {

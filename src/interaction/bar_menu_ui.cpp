@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
+#include "core/app_state.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
 #include "definitions/definition_exchange.h"
 #include "definitions/text_lists.h"
 #include "dialogs/definition_editing.h"

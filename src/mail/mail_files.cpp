@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 

@@ -2,7 +2,7 @@
 
 #include <QEventLoop>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "retrieval/patrol_scheduler.h"
 
 namespace lumetra {

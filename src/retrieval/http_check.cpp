@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "definitions/news_definition.h"
 #include "platform/cookie_store.h"
 #include "platform/date_time.h"
@@ -18,7 +18,7 @@
 #include "platform/host_lookup.h"
 #include "platform/http_client.h"
 #include "platform/sjis_text.h"
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 #include "retrieval/http_log.h"
 #include "retrieval/page_compare.h"
 #include "retrieval/patrol_scheduler.h"

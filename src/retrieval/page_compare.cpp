@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 #include "retrieval/fetch_text.h"
 
 namespace lumetra {

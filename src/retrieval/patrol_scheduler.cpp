@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "definitions/news_definition.h"
 #include "platform/date_time.h"
 #include "platform/sjis_text.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "platform/message_port.h"
 
 namespace lumetra {

@@ -5,7 +5,7 @@
 // code over the definition list and what the other bars show.
 #include <array>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "definitions/news_definition.h"
 
 namespace lumetra {

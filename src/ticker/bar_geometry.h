@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "platform/app_bar.h"
 
 namespace lumetra {

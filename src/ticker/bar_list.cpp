@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "definitions/news_definition.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/subsystem_ports.h"
+#include "core/subsystem_ports.h"
 #include "ticker/bar_definitions.h"
 
 namespace lumetra {

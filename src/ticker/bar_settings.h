@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
 
 namespace lumetra {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "platform/sjis_text.h"
 #include "ticker/light_str.h"
 #include "ticker/ticker_bar.h"

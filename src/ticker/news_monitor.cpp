@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/hotkey_table.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/hotkey_table.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "definitions/colour_sets.h"
 #include "definitions/news_definition.h"
 #include "platform/app_bar_ui.h"

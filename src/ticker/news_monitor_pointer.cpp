@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/browser_launcher.h"
-#include "app/settings.h"
+#include "core/browser_launcher.h"
+#include "core/settings.h"
 #include "definitions/news_definition.h"
 #include "platform/sjis_text.h"
 #include "ticker/light_str.h"

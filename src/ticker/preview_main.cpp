@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/sjis_text.h"
 #include "ticker/ticker_preview.h"
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/settings.h"
 #include "ticker/led_cells.h"
 #include "ticker/light_str.h"
 #include "ticker/line_renderer.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/bar_table.h"
+#include "core/bar_table.h"
 #include "platform/message_port.h"
 #include "ticker/ticker_colours.h"
 

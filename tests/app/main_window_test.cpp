@@ -11,13 +11,13 @@
 #include <future>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "app/shell_hub.h"
-#include "app/start_arguments.h"
+#include "core/start_arguments.h"
 #include "platform/handoff_channel.h"
 #include "platform/hotkeys.h"
 #include "platform/process_launcher.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/main_window.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
 #include "definitions/colour_sets.h"
 #include "definitions/definition_exchange.h"
 #include "definitions/news_definition.h"

@@ -10,8 +10,8 @@
 #include <future>
 
 #include "app/main_window.h"
-#include "app/main_window_calls.h"
-#include "app/messages.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
 #include "dialogs/editor_fixture.h"
 #include "dialogs/news_edit_form_ui.h"
 #include "dialogs/news_export_form_ui.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window_calls.h"
-#include "app/messages.h"
+#include "core/main_window_calls.h"
+#include "core/messages.h"
 #include "dialogs/editor_fixture.h"
 #include "dialogs/window_support.h"
 #include "platform/sjis_text.h"

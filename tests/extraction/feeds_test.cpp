@@ -4,7 +4,7 @@
 
 #include "extraction_fixture.h"
 #include "iconv_reference.h"
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 
 namespace lumetra::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "extraction/table_cells.h"
 #include "extraction_fixture.h"
-#include "retrieval/encodings.h"
+#include "encodings/encodings.h"
 
 namespace lumetra::test {
 namespace {

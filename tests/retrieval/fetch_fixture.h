@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/bar_table.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/bar_table.h"
+#include "core/settings.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/settings.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"
 #include "retrieval/headline_store.h"

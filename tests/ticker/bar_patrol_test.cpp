@@ -2,7 +2,7 @@
 // fetched for it, and the companion viewer's request.
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "bar_window_support.h"
 #include "platform/file_io.h"
 #include "ticker/light_str.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "app/browser_launcher.h"
-#include "app/subsystem_ports.h"
+#include "core/browser_launcher.h"
+#include "core/subsystem_ports.h"
 #include "bar_window_support.h"
 #include "platform/process_launcher.h"
 

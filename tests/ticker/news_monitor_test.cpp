@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <cctype>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "bar_window_support.h"
 #include "platform/file_io.h"
 #include "platform/fixed_text.h"

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "core/app_state.h"
+#include "core/settings.h"
 #include "ticker/news_position_change.h"
 #include "ticker/scroll_thread.h"
 #include "ticker_test_support.h"
