@@ -133,6 +133,6 @@ int main(int argc, char** argv) {
     app().QuitAllowed = true;
     mainWindow.FormClose();
   });
-  platform::PostMessage(mainWindow.Handle(), UM_HANDOFF, 0, 0);
+  platform::PostMessage(mainWindow.Handle(), to_main::kHandOff, 0, 0);
   return application.exec();
 }

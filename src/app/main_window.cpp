@@ -129,7 +129,7 @@ void TChirpels::FormCreate() {
   resize(0, 0);
   const QColor face = QApplication::palette().color(QPalette::Button);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder, Rgb(face.red(), face.green(), face.blue()));
-  platform::PostMessage(Handle(), UM_STARTUP, 0, 0);
+  platform::PostMessage(Handle(), to_main::kStartUp, 0, 0);
 }
 
 void TChirpels::RegisterFileTypes() {
@@ -277,8 +277,8 @@ void TChirpels::FormClose() {
 
 LResult TChirpels::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
   switch (msg) {
-    case UM_STARTUP: OnStartup(); return 0;
-    case UM_HANDOFF: OnHandoff(); return 0;
+    case to_main::kStartUp: OnStartup(); return 0;
+    case to_main::kHandOff: OnHandoff(); return 0;
     case platform::WM_COPYDATA: OnCopyData(reinterpret_cast<const CopyData*>(lParam)); return 1;
     case platform::WM_CLOSE: close(); return 0;
     case platform::WM_QUERYENDSESSION:
@@ -289,7 +289,7 @@ LResult TChirpels::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
     default: break;
   }
   if (auto answer = shell_->HandleMessage(msg, wParam, lParam)) return *answer;
-  if (msg >= UM_IGNOREDFIRST && msg <= UM_IGNOREDLAST) return 0;
+  if (msg >= to_main::kIgnoredFirst && msg <= to_main::kIgnoredLast) return 0;
   return 0;
 }
 

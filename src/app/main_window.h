@@ -54,8 +54,8 @@ class TChirpels : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void OnStartup();   // UM_STARTUP
-  void OnHandoff();   // UM_HANDOFF
+  void OnStartup();   // to_main::kStartUp
+  void OnHandoff();   // to_main::kHandOff
   void OnCopyData(const platform::CopyData* data);
   void OpenHandedAddress(const std::string& address);
   void WriteHandleFile();

@@ -86,7 +86,7 @@ ShellHub::~ShellHub() {
 void ShellHub::SetModifierSource(std::function<bool()> source) { modifiers_->source = std::move(source); }
 
 void ShellHub::LoadIcons(bool refresh) {
-  *pictures_ = LoadTrayPictures(settings(), app().IsXPOrLater);
+  *pictures_ = LoadTrayPictures(settings());
   if (!refresh) return;
   tray_->setIcon((*pictures_)[static_cast<size_t>(animator_.Shown())]);
   NotifyIconSet(0);
@@ -107,7 +107,7 @@ bool ShellHub::TryAddTrayIcon() {
 
 void ShellHub::AddTrayIcon() {
   timer2_->start();
-  if (!TryAddTrayIcon()) PostMessage(handle_, UM_TRAYRETRY, kTrayAddTries, 0);
+  if (!TryAddTrayIcon()) PostMessage(handle_, to_main::kTrayRetry, kTrayAddTries, 0);
 }
 
 void ShellHub::RemoveTrayIcon() {
@@ -184,7 +184,7 @@ void ShellHub::OnTrayMouse(LParam mouse) {
       if (unreadNewMail_)
         ports_.mail->ShowNewMails();
       else if (KeywordHitWaiting())
-        PostMessage(ports_.foundList->Window(), UM_SHOWFOUNDLIST, 0, 1);
+        PostMessage(ports_.foundList->Window(), to_found_list::kShow, 0, 1);
       leftClickBusy_ = false;
       break;
     }
@@ -295,7 +295,7 @@ void ShellHub::OpenOptionsDialog(int bar) {
   if (!dialogs.OptionsAvailable()) return;
   dialogs.OpenOptions(bar);
   if (WindowHandle viewer = ports_.news->CompanionViewerWindow())
-    PostMessage(viewer, UM_VIEWERWINDOW, static_cast<WParam>(handle_), 0);
+    PostMessage(viewer, to_viewer::kMainWindow, static_cast<WParam>(handle_), 0);
 }
 
 // ---- Hot keys -----------------------------------------------------------------
@@ -369,11 +369,11 @@ WindowHandle ShellHub::FirstBar() const {
 
 std::optional<LResult> ShellHub::HandleMessage(uint32_t msg, WParam wParam, LParam lParam) {
   switch (msg) {
-    case UM_TRAYICON: OnTrayMouse(lParam); return 0;
-    case UM_APPBUTTON: OnAppButton(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam)); return 0;
-    case UM_COLOREDITOR: ports_.dialogs->OpenColourEditor(BarNumber(wParam)); return 0;
-    case UM_OPTIONSDIALOG: OpenOptionsDialog(BarNumber(wParam)); return 0;
-    case UM_OPENBAR: {
+    case to_main::kTrayIcon: OnTrayMouse(lParam); return 0;
+    case to_main::kAppButton: OnAppButton(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam)); return 0;
+    case to_main::kColourEditor: ports_.dialogs->OpenColourEditor(BarNumber(wParam)); return 0;
+    case to_main::kOptionsDialog: OpenOptionsDialog(BarNumber(wParam)); return 0;
+    case to_main::kOpenBar: {
       const int bar = BarNumber(wParam);
       const int colour = lParam >= 0 && lParam < ports_.lists->ColourSetCount() ? static_cast<int>(lParam) : 0;
       bars()[bar].ColourSet = colour;
@@ -384,28 +384,28 @@ std::optional<LResult> ShellHub::HandleMessage(uint32_t msg, WParam wParam, LPar
       if (existed) ports_.news->ReapplyColourSet(bar);
       return 0;
     }
-    case UM_TRAYRETRY: {
+    case to_main::kTrayRetry: {
       const int triesLeft = static_cast<int>(wParam);
       QTimer::singleShot(100, this, [this, triesLeft] {
         if (triesLeft > 0 && !trayAdded_ && !TryAddTrayIcon())
-          PostMessage(handle_, UM_TRAYRETRY, static_cast<WParam>(triesLeft - 1), 0);
+          PostMessage(handle_, to_main::kTrayRetry, static_cast<WParam>(triesLeft - 1), 0);
       });
       return 0;
     }
-    case UM_VIEWERREQUEST:
-    case UM_VIEWERWINDOW: {
+    case to_main::kViewerRequest:
+    case to_main::kViewerWindow: {
       WindowHandle bar = FirstBar();
       if (bar == 0) return 0;
       PostMessage(bar, msg, wParam, lParam);
       return 1;
     }
-    case UM_FORWARDNAVIGATE: {
+    case to_main::kForwardNavigate: {
       WindowHandle bar = FirstBar();
       if (bar == 0) return 0;
-      PostMessage(bar, UM_BARNAVIGATE, wParam, 2);
+      PostMessage(bar, to_bar::kNavigate, wParam, 2);
       return 1;
     }
-    case UM_EDITDEFINITION: {
+    case to_main::kEditDefinition: {
       // Another program names the definition; only a valid one is opened.
       if (wParam >= static_cast<WParam>(std::max(0, ports_.lists->DefinitionCount()))) return 0;
       if (ports_.dialogs->DefinitionEditorOpen()) return 0;
@@ -414,7 +414,7 @@ std::optional<LResult> ShellHub::HandleMessage(uint32_t msg, WParam wParam, LPar
     case platform::WM_HOTKEY: OnHotKey(static_cast<int>(wParam)); return 1;
     default: break;
   }
-  if (msg >= UM_IGNOREDFIRST && msg <= UM_IGNOREDLAST) return 0;
+  if (msg >= to_main::kIgnoredFirst && msg <= to_main::kIgnoredLast) return 0;
   return std::nullopt;
 }
 

@@ -26,7 +26,7 @@ class QWidget;
 
 namespace lumetra {
 
-// Mouse messages carried in UM_TRAYICON's lParam.
+// Mouse messages carried in to_main::kTrayIcon's lParam.
 constexpr platform::LParam WM_MOUSEMOVE = 0x0200;
 constexpr platform::LParam WM_LBUTTONDOWN = 0x0201;
 constexpr platform::LParam WM_LBUTTONDBLCLK = 0x0203;

@@ -42,33 +42,26 @@ QPen Stroke(const QColor& c, double width) {
   return pen;
 }
 
-void DrawBody(QPainter& p, bool modern, const Look& look) {
+void DrawBody(QPainter& p, const Look& look) {
   const QRectF screen(2.5, 3.5, 27, 22);
   // The stand under the little screen.
   p.setPen(Qt::NoPen);
-  p.setBrush(modern ? QColor(0x55, 0x5E, 0x6B) : QColor(0x40, 0x40, 0x40));
+  p.setBrush(QColor(0x55, 0x5E, 0x6B));
   p.drawRoundedRect(QRectF(11, 25, 10, 4.5), 1.5, 1.5);
-  if (modern) {
-    QLinearGradient shade(screen.topLeft(), screen.bottomLeft());
-    shade.setColorAt(0, look.top);
-    shade.setColorAt(1, look.bottom);
-    p.setBrush(shade);
-    p.setPen(Stroke(look.bottom.darker(150), 1.2));
-  } else {
-    p.setBrush(look.bottom);
-    p.setPen(QPen(Qt::black, 1));
-  }
-  p.drawRoundedRect(screen, modern ? 6 : 3, modern ? 6 : 3);
-  if (modern) {  // a soft gloss on the upper half
-    QPainterPath gloss;
-    gloss.addRoundedRect(QRectF(4.5, 5, 23, 9), 4.5, 4.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 55));
-    p.drawPath(gloss);
-  }
+  QLinearGradient shade(screen.topLeft(), screen.bottomLeft());
+  shade.setColorAt(0, look.top);
+  shade.setColorAt(1, look.bottom);
+  p.setBrush(shade);
+  p.setPen(Stroke(look.bottom.darker(150), 1.2));
+  p.drawRoundedRect(screen, 6, 6);
+  QPainterPath gloss;  // a soft gloss on the upper half
+  gloss.addRoundedRect(QRectF(4.5, 5, 23, 9), 4.5, 4.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 55));
+  p.drawPath(gloss);
   // The headline strip at the bottom of the screen.
   p.setPen(Qt::NoPen);
-  p.setBrush(modern ? QColor(0, 0, 0, 70) : look.bottom.darker(160));
+  p.setBrush(QColor(0, 0, 0, 70));
   p.drawRoundedRect(QRectF(5, 19, 22, 4.5), 1.5, 1.5);
   p.setPen(Stroke(QColor(0xFF, 0xE0, 0x66), 1.6));
   p.drawLine(QPointF(7, 21.25), QPointF(12, 21.25));
@@ -76,7 +69,7 @@ void DrawBody(QPainter& p, bool modern, const Look& look) {
   p.drawLine(QPointF(19.5, 21.25), QPointF(25, 21.25));
 }
 
-void DrawEye(QPainter& p, bool modern, QPointF c, Eyes style, bool left) {
+void DrawEye(QPainter& p, QPointF c, Eyes style, bool left) {
   const QColor white(0xFF, 0xFF, 0xFF), ink(0x1B, 0x23, 0x33);
   const bool closed = (style == Eyes::LeftWink && left) || (style == Eyes::RightWink && !left);
   if (closed) {  // a happy closed eye: an arch
@@ -106,15 +99,13 @@ void DrawEye(QPainter& p, bool modern, QPointF c, Eyes style, bool left) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   p.drawEllipse(pupil, 1.4, 1.5);
-  if (modern) {
-    p.setBrush(white);
-    p.drawEllipse(pupil + QPointF(-0.5, -0.6), 0.45, 0.45);
-  }
+  p.setBrush(white);
+  p.drawEllipse(pupil + QPointF(-0.5, -0.6), 0.45, 0.45);
 }
 
-void DrawFace(QPainter& p, bool modern, const Look& look) {
-  DrawEye(p, modern, QPointF(11.5, 11), look.eyes, true);
-  DrawEye(p, modern, QPointF(20.5, 11), look.eyes, false);
+void DrawFace(QPainter& p, const Look& look) {
+  DrawEye(p, QPointF(11.5, 11), look.eyes, true);
+  DrawEye(p, QPointF(20.5, 11), look.eyes, false);
   p.setPen(Stroke(QColor(0xFF, 0xFF, 0xFF), 1.6));
   p.setBrush(Qt::NoBrush);
   if (look.smile) {
@@ -127,18 +118,18 @@ void DrawFace(QPainter& p, bool modern, const Look& look) {
   }
 }
 
-void BadgeDisc(QPainter& p, bool modern, QPointF c, double r, const QColor& fill) {
-  p.setPen(modern ? Stroke(QColor(0, 0, 0, 110), 1.0) : QPen(Qt::black, 1));
+void BadgeDisc(QPainter& p, QPointF c, double r, const QColor& fill) {
+  p.setPen(Stroke(QColor(0, 0, 0, 110), 1.0));
   p.setBrush(fill);
   p.drawEllipse(c, r, r);
 }
 
-void DrawBadge(QPainter& p, bool modern, Badge badge) {
+void DrawBadge(QPainter& p, Badge badge) {
   const QPointF c(24.5, 24.5);
   switch (badge) {
     case Badge::None: return;
     case Badge::Refresh: {
-      BadgeDisc(p, modern, c, 6.5, QColor(0xFF, 0xFF, 0xFF));
+      BadgeDisc(p, c, 6.5, QColor(0xFF, 0xFF, 0xFF));
       p.setPen(Stroke(QColor(0x1E, 0x8C, 0x46), 1.8));
       p.setBrush(Qt::NoBrush);
       const QRectF ring(c.x() - 3.6, c.y() - 3.6, 7.2, 7.2);
@@ -155,7 +146,7 @@ void DrawBadge(QPainter& p, bool modern, Badge badge) {
     }
     case Badge::Envelope: {
       const QRectF env(16.5, 18.5, 14, 10);
-      p.setPen(modern ? Stroke(QColor(0xB0, 0x1E, 0x3C), 1.2) : QPen(Qt::black, 1));
+      p.setPen(Stroke(QColor(0xB0, 0x1E, 0x3C), 1.2));
       p.setBrush(QColor(0xFF, 0xFF, 0xFF));
       p.drawRect(env);
       p.setBrush(Qt::NoBrush);
@@ -166,7 +157,7 @@ void DrawBadge(QPainter& p, bool modern, Badge badge) {
       return;
     }
     case Badge::NoEntry: {
-      BadgeDisc(p, modern, c, 6, QColor(0xE0, 0x31, 0x31));
+      BadgeDisc(p, c, 6, QColor(0xE0, 0x31, 0x31));
       p.setPen(Stroke(QColor(0xFF, 0xFF, 0xFF), 2.2));
       p.drawLine(c + QPointF(-3.2, 0), c + QPointF(3.2, 0));
       return;
@@ -188,7 +179,7 @@ void DrawBadge(QPainter& p, bool modern, Badge badge) {
       star.quadTo(s, s + QPointF(0, 3.5));
       star.quadTo(s, s + QPointF(-3.5, 0));
       star.quadTo(s, s + QPointF(0, -3.5));
-      p.setPen(modern ? Stroke(QColor(0xC0, 0x80, 0x00), 0.6) : QPen(Qt::black, 1));
+      p.setPen(Stroke(QColor(0xC0, 0x80, 0x00), 0.6));
       p.setBrush(QColor(0xFF, 0xE0, 0x40));
       p.drawPath(star);
       return;
@@ -208,23 +199,23 @@ void DrawBadge(QPainter& p, bool modern, Badge badge) {
 
 }  // namespace
 
-QImage DrawTrayImage(int index, bool modern, int size) {
+QImage DrawTrayImage(int index, int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   if (index < 0 || index >= kBuiltInImageCount || index == kEmptyImage) return image;
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, modern);
+  p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 32.0, size / 32.0);
   const Look look = LookOf(index);
-  DrawBody(p, modern, look);
-  DrawFace(p, modern, look);
-  DrawBadge(p, modern, look.badge);
+  DrawBody(p, look);
+  DrawFace(p, look);
+  DrawBadge(p, look.badge);
   return image;
 }
 
-QIcon BuiltInTrayImage(int index, bool modern) {
+QIcon BuiltInTrayImage(int index) {
   QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(DrawTrayImage(index, modern, size)));
+  for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(DrawTrayImage(index, size)));
   return icon;
 }
 
@@ -240,13 +231,13 @@ QIcon LoadIconFile(const std::string& path) {
   return icon;
 }
 
-std::array<QIcon, kTrayPictureCount> LoadTrayPictures(const Settings& s, bool modern) {
+std::array<QIcon, kTrayPictureCount> LoadTrayPictures(const Settings& s) {
   std::array<QIcon, kTrayPictureCount> pictures;
   for (const TrayPictureInfo& info : TrayPictureTable()) {
     const IconChoice& choice = s.*(info.choice);
     QIcon icon;
     if (choice.Mode == 2) icon = LoadIconFile(choice.File);
-    if (icon.isNull()) icon = BuiltInTrayImage(BuiltInImageFor(info.picture, choice.Mode), modern);
+    if (icon.isNull()) icon = BuiltInTrayImage(BuiltInImageFor(info.picture, choice.Mode));
     pictures[static_cast<size_t>(info.picture)] = icon;
   }
   return pictures;

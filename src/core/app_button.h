@@ -1,5 +1,5 @@
 #pragma once
-// The taskbar-button rule (UM_APPBUTTON) and DisableBars: while one of the
+// The taskbar-button rule (to_main::kAppButton) and DisableBars: while one of the
 // program's dialogs is in front the bars take no input, and when the last one
 // closes the window that was active before gets the focus back.
 #include <cstdint>

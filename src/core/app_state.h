@@ -11,13 +11,6 @@ struct AppState {
   std::string ProgramFolder;  // UTF-8 path, no trailing slash
   std::string DataFolder;     // UTF-8 path, no trailing slash
   bool IsAdministrator = false;
-  // This system counts as a current one; composition ("glass") does not exist.
-  bool IsNT = false;
-  bool IsWin2000OrLater = false;
-  bool IsXPOrLater = false;
-  bool IsVistaOrLater = false;
-  bool IsWin7OrLater = false;
-  bool GlassEnabled = false;
   int ColourCount = INT_MAX;
   int ScreenHeight = 768;     // primary screen, for computed defaults
   std::string LocalAddress;   // dotted IPv4; "127.0.0.1" means off line

@@ -35,10 +35,6 @@ bool ProbeWritable(const std::string& folder) {
 }
 
 void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
-  // Every flag of a current system is set; there is no composition interface.
-  state.IsNT = state.IsWin2000OrLater = state.IsXPOrLater = true;
-  state.IsVistaOrLater = state.IsWin7OrLater = true;
-  state.GlassEnabled = false;
   state.IsAdministrator = platform::IsAdministrator();
 
   state.ProgramFolder = in.programFolder;

@@ -25,7 +25,7 @@ void DisableBars(int kind) {
 
 void PostAppButton(int kind, int restoreFlag) {
   if (app().QuitAllowed || Calls().mainWindow == 0) return;
-  platform::PostMessage(Calls().mainWindow, UM_APPBUTTON, static_cast<platform::WParam>(static_cast<intptr_t>(kind)),
+  platform::PostMessage(Calls().mainWindow, to_main::kAppButton, static_cast<platform::WParam>(static_cast<intptr_t>(kind)),
                         restoreFlag);
 }
 

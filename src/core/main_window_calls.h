@@ -23,9 +23,9 @@ platform::WindowHandle MainWindowHandle();
 // tray icon returns to idle when no reason for attention is left.
 void Timer2Check();
 // A closing window, just before it hides itself: the bars take no input until
-// the UM_APPBUTTON that follows.
+// the to_main::kAppButton that follows.
 void DisableBars(int kind);
-// Posts UM_APPBUTTON (kind, restore flag) to the main window, unless the
+// Posts to_main::kAppButton (kind, restore flag) to the main window, unless the
 // program is shutting down.
 void PostAppButton(int kind, int restoreFlag);
 // The options dialog closed: hot keys registered anew, tray pictures reloaded.

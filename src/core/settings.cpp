@@ -74,12 +74,8 @@ struct ColourDefaults {
   int bar1Index;
 };
 
-ColourDefaults SystemColourDefaults(const AppState& st) {
-  if (st.IsVistaOrLater && st.GlassEnabled) return {"Windows7風", "天気予報用 W7風", 30, 31};
-  if (st.IsVistaOrLater) return {"WindowsVista風", "天気予報用 Vista風", 25, 26};
-  if (st.IsXPOrLater) return {"WindowsXP風", "天気予報用", 16, 19};
-  return {"Macな感じ", "天気予報 Mac風", 27, 28};
-}
+// The sets of a current system without desktop composition.
+constexpr ColourDefaults kColourDefaults = {"WindowsVista風", "天気予報用 Vista風", 25, 26};
 
 }  // namespace
 
@@ -300,10 +296,9 @@ void OptionsReadWrite(int mode, Settings& s, BarTable& bt, AppState& st, const M
   }
 
   // Values that are reset, not kept, when they are absent.
-  const ColourDefaults colours = SystemColourDefaults(st);
+  const ColourDefaults& colours = kColourDefaults;
   bt[0].ColourSetName = SJ(colours.bar0Title);
   bt[1].ColourSetName = SJ(colours.bar1Title);
-  const bool glass = st.IsVistaOrLater && st.GlassEnabled;
   std::map<std::string, std::function<void()>> whenAbsent = {
       {"BackColor", [&] { s.BackColor = 0x808000; }},
       {"Defualtrasno", [&] { s.Defualtrasno = 1; }},
@@ -311,8 +306,8 @@ void OptionsReadWrite(int mode, Settings& s, BarTable& bt, AppState& st, const M
       {"VoiceSoftalkLocation", [&] { s.VoiceSoftalkLocation = Settings(st.ProgramFolder).VoiceSoftalkLocation; }},
       {kColourIndexNames[0], [&] { bt[0].ColourSet = colours.bar0Index; }},
       {kColourIndexNames[1], [&] { bt[1].ColourSet = colours.bar1Index; }},
-      {"NewsShowIntervalN2", [&] { bt[0].Speed = glass ? 964 : 1100; }},
-      {"NewsAlpha_", [&] { bt[0].Alpha = glass ? 10 : 255; }},
+      {"NewsShowIntervalN2", [&] { bt[0].Speed = 1100; }},
+      {"NewsAlpha_", [&] { bt[0].Alpha = 255; }},
       {"NewsMonitorOutline", [&] { bt[0].Outline = st.ColourCount <= 256; }},
       {"PopupLine2", [&] { s.PopupLine2 = std::max(10, st.ScreenHeight / 32); }},
   };

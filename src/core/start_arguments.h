@@ -22,7 +22,7 @@ std::string BuildHandoffPayload(std::string_view argument);
 // zero, with a zero forced at 8191, so at most 8191 characters.
 std::string ReceiveHandoffText(const void* data, size_t size);
 
-// SendStartArguments of the process entry and of UM_HANDOFF. The target is
+// SendStartArguments of the process entry and of to_main::kHandOff. The target is
 // kept between calls, as the first call only prepares it.
 class StartArgumentSender {
  public:

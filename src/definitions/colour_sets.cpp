@@ -301,18 +301,11 @@ TIPlist6& ColourList() {
 }
 
 int DefaultColourSetIndex(const AppState& state) {
-  if (state.ColourCount <= 256) return 1;
-  if (state.GlassEnabled) return 30;
-  if (state.IsVistaOrLater) return 25;
-  if (state.IsXPOrLater) return 16;
-  return 0;
+  return state.ColourCount <= 256 ? 1 : 25;
 }
 
-std::string DefaultColourSetName(const AppState& state, bool weather) {
-  if (state.IsVistaOrLater && state.GlassEnabled) return SJ(weather ? "天気予報用 W7風" : "Windows7風");
-  if (state.IsVistaOrLater) return SJ(weather ? "天気予報用 Vista風" : "WindowsVista風");
-  if (state.IsXPOrLater) return SJ(weather ? "天気予報用" : "WindowsXP風");
-  return SJ(weather ? "天気予報 Mac風" : "Macな感じ");
+std::string DefaultColourSetName(bool weather) {
+  return SJ(weather ? "天気予報用 Vista風" : "WindowsVista風");
 }
 
 std::optional<SkinFrameName> ParseSkinFrameName(const std::string& fileName) {

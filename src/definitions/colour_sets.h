@@ -101,10 +101,10 @@ class TIPlist6 : public platform::RecordList<ColourSet> {
 
 TIPlist6& ColourList();
 
-// The set a new bar starts with, by display depth and system flags, and the
-// name recorded with it so that a set imported later under that name is found.
+// The set a new bar starts with, by display depth, and the name recorded with
+// it so that a set imported later under that name is found.
 int DefaultColourSetIndex(const AppState& state);
-std::string DefaultColourSetName(const AppState& state, bool weather);
+std::string DefaultColourSetName(bool weather);
 
 // Animated skins: base + "_" + frame (1-49) + "_" + delay (1-65535 ms) + ".bmp".
 struct SkinFrameName {

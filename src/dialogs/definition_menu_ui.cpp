@@ -97,7 +97,7 @@ void HandleDroppedFiles(int bar, const std::vector<std::string>& paths) {
     const ColourImportResult colours = ImportColours(path, bar);
     // The drop landed on this bar, so it is visible: it takes the skin at once.
     if (colours.imported > 0 && colours.withPictures)
-      platform::PostMessage(MainWindowHandle(), UM_OPENBAR, static_cast<platform::WParam>(bar), colours.lastIndex);
+      platform::PostMessage(MainWindowHandle(), to_main::kOpenBar, static_cast<platform::WParam>(bar), colours.lastIndex);
   }
 }
 

@@ -281,7 +281,7 @@ void TNewsEditForm::Connect() {
 }
 
 LResult TNewsEditForm::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
-  if (msg == UM_SCROLLTOSELECTION) {
+  if (msg == to_list_window::kScrollToSelection) {
     if (wParam == 1 && lParam >= 0 && lParam < session_->Rows()) SelectOnly(static_cast<int>(lParam));
     ScrollToSelection();
   }
@@ -587,7 +587,7 @@ void TNewsEditForm::Move(bool up) {
 
 void TNewsEditForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  platform::PostMessage(Handle(), UM_SCROLLTOSELECTION, 0, 0);
+  platform::PostMessage(Handle(), to_list_window::kScrollToSelection, 0, 0);
   platform::ForceForeground(this);
   PostAppButton(1, -1);
 }

@@ -45,7 +45,7 @@ void SaveColourList() { ColourList().SaveColourSets(DataFile("NewsCol.USR")); }
 // window (a bar on its own) the bar takes it itself.
 void ApplyColourSetTo(TNewsMonitor& bar, int set) {
   if (platform::WindowHandle main = MainWindowHandle())
-    platform::PostMessage(main, UM_OPENBAR, static_cast<platform::WParam>(bar.Number()), set);
+    platform::PostMessage(main, to_main::kOpenBar, static_cast<platform::WParam>(bar.Number()), set);
   else
     bar.ReapplyColourSet();
 }
@@ -285,10 +285,10 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
       }
       break;
     case BarCommand::Options:
-      platform::PostMessage(MainWindowHandle(), UM_OPTIONSDIALOG, static_cast<platform::WParam>(number), 0);
+      platform::PostMessage(MainWindowHandle(), to_main::kOptionsDialog, static_cast<platform::WParam>(number), 0);
       break;
     case BarCommand::ColourEditor:
-      platform::PostMessage(MainWindowHandle(), UM_COLOREDITOR, static_cast<platform::WParam>(number), 0);
+      platform::PostMessage(MainWindowHandle(), to_main::kColourEditor, static_cast<platform::WParam>(number), 0);
       break;
     case BarCommand::DefinitionEditor: OpenDefinitionEditor(number); break;
     case BarCommand::ReadAloud:

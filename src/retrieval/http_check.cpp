@@ -278,7 +278,7 @@ void THttpCheck::BeginStep(int bar, int index) {
   awaitingLookup_ = true;
   if (IsNumericHost(host)) {
     resolved_ = host;
-    platform::PostMessage(Handle(), UM_SOCKET, kNumericHost, -1);
+    platform::PostMessage(Handle(), to_page_check::kSocket, kNumericHost, -1);
     return;
   }
   const uint64_t serial = serial_;
@@ -286,22 +286,22 @@ void THttpCheck::BeginStep(int bar, int index) {
     if (serial != serial_ || !awaitingLookup_) return;
     lookupId_ = -1;
     resolved_ = !result.ipv4.empty() ? result.ipv4 : (result.addresses.empty() ? "" : result.addresses.front());
-    platform::PostMessage(Handle(), UM_SOCKET, static_cast<WParam>(serial), 0);
+    platform::PostMessage(Handle(), to_page_check::kSocket, static_cast<WParam>(serial), 0);
   });
 }
 
 LResult THttpCheck::WndProc(uint32_t msg, WParam wParam, LParam) {
   switch (msg) {
-    case UM_SOCKET:
+    case to_page_check::kSocket:
       if (!stepActive_ || !awaitingLookup_ || lineState_ == 999) return 0;
       if (wParam != kNumericHost && wParam != static_cast<WParam>(serial_)) return 0;
       awaitingLookup_ = false;
       Request();
       return 0;
-    case UM_FETCHSTEP:
+    case to_page_check::kFetchStep:
       if (stepActive_ && wParam == static_cast<WParam>(serial_)) FinishStep();
       return 0;
-    case UM_DEFINITIONUPDATE:
+    case to_page_check::kDefinitionUpdate:
       if (hooks_.definitionSetReceived) hooks_.definitionSetReceived();
       return 0;
     default:
@@ -538,7 +538,7 @@ void THttpCheck::OnLine(std::string_view received) {
       changed_ = true;
     } else {
       const PatrolBar& model = patrol_->Bar(bar_);
-      if (model.exists && model.window) platform::PostMessage(model.window, UM_NOUPDATE, 0, 0);
+      if (model.exists && model.window) platform::PostMessage(model.window, to_bar::kNoUpdate, 0, 0);
     }
   }
   if (setCheck && line.find("Latest:") != std::string::npos) {
@@ -604,7 +604,7 @@ void THttpCheck::EndExchange(StepResult result, const std::string& problem) {
   if (lineState_ == 999) return;
   StopExchange(result, problem);
   // The end is taken from the event loop, outside the client's signals.
-  platform::PostMessage(Handle(), UM_FETCHSTEP, static_cast<WParam>(serial_), 0);
+  platform::PostMessage(Handle(), to_page_check::kFetchStep, static_cast<WParam>(serial_), 0);
 }
 
 void THttpCheck::LocalComparison(const std::string& path) {
@@ -752,7 +752,7 @@ void THttpCheck::AskBarsToParse() {
     for (int b = 0; b < kBarCount; ++b) patrol_->Bar(b).counterResetMarked = true;
   }
   if (mode_ == kFetchDefinitionSet) {
-    platform::PostMessage(Handle(), UM_DEFINITIONUPDATE, 0, 0);
+    platform::PostMessage(Handle(), to_page_check::kDefinitionUpdate, 0, 0);
     return;
   }
   bool shown = false;

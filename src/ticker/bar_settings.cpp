@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/settings.h"
+#include "ticker/ticker_rules.h"
 #include "platform/registry.h"
 
 namespace lumetra {
@@ -51,7 +52,7 @@ bool TakeBool(const std::optional<int>& value, bool& into) {
 void ReadDisplayValues(const Registry& reg, BarSlot& s, const AppState& st) {
   Take(ReadInt(reg, "HeadLineNewsLineMode_"), s.LineMode);
   Take(ReadInt(reg, "HeadLineNewsInterval"), s.PatrolInterval);
-  if (!Take(ReadInt(reg, "NewsShowIntervalN2"), s.Speed)) s.Speed = DefaultSpeedFor(st);
+  if (!Take(ReadInt(reg, "NewsShowIntervalN2"), s.Speed)) s.Speed = kDefaultSpeed;
   if (auto v = ReadText(reg, "NewsMonitorFontNames")) s.FontName = *v;
   if (auto v = ReadText(reg, "NewsMonitorFontNames2")) s.VerticalFontName = *v;
   Take(ReadInt(reg, "NewsMonitorZoder_2"), s.ZOrder);
@@ -60,7 +61,7 @@ void ReadDisplayValues(const Registry& reg, BarSlot& s, const AppState& st) {
   Take(ReadInt(reg, "NewsMonitorSmooth_"), s.CoarseScroll);
   Take(ReadInt(reg, "NewsMonitorTaskBarMode"), s.Placement);
   TakeBool(ReadInt(reg, "NewsMonitorAutoHide"), s.AutoHide);
-  if (!Take(ReadInt(reg, "NewsAlpha_"), s.Alpha)) s.Alpha = DefaultAlphaFor(st);
+  if (!Take(ReadInt(reg, "NewsAlpha_"), s.Alpha)) s.Alpha = 255;
   TakeBool(ReadInt(reg, "NewsMonitorHide"), s.Hidden);
   if (!TakeBool(ReadInt(reg, "NewsMonitorOutline"), s.Outline)) s.Outline = DefaultOutlineFor(st);
   if (!TakeBool(ReadInt(reg, "NewsRightFit"), s.RightFit)) s.RightFit = true;
@@ -86,21 +87,11 @@ void ReadPosition(const Registry& reg, BarSlot& s, const BarWindowFacts& f, BarL
   }
   Take(ReadInt(reg, "Left2"), s.FloatLeft);
   Take(ReadInt(reg, "Top2"), s.FloatTop);
-  if (!f.glassFrame) {
-    if (Take(ReadInt(reg, "Width"), s.FloatRight)) s.AutoWidthPending = false;
-    if (s.FloatRight < s.FloatLeft) s.FloatRight = s.FloatLeft + f.clientWidth;
-    if (Take(ReadInt(reg, "Height"), s.FloatBottom)) s.AutoHeightPending = false;
-    if (s.FloatBottom < s.FloatTop) s.FloatBottom = s.FloatTop + f.height;
-    result.clientHeight = std::abs(s.FloatBottom - s.FloatTop);
-    return;
-  }
-  int clientWidth = f.clientWidth, clientHeight = f.clientHeight;
-  if (Take(ReadInt(reg, "Width_2"), clientWidth)) s.AutoWidthPending = false;
-  if (Take(ReadInt(reg, "Height_2"), clientHeight)) s.AutoHeightPending = false;
-  s.FloatRight = s.FloatLeft + clientWidth + f.borderWidth;
-  s.FloatBottom = s.FloatTop + clientHeight + f.borderHeight;
-  result.clientWidth = clientWidth;
-  result.clientHeight = clientHeight;
+  if (Take(ReadInt(reg, "Width"), s.FloatRight)) s.AutoWidthPending = false;
+  if (s.FloatRight < s.FloatLeft) s.FloatRight = s.FloatLeft + f.clientWidth;
+  if (Take(ReadInt(reg, "Height"), s.FloatBottom)) s.AutoHeightPending = false;
+  if (s.FloatBottom < s.FloatTop) s.FloatBottom = s.FloatTop + f.height;
+  result.clientHeight = std::abs(s.FloatBottom - s.FloatTop);
 }
 
 void WritePosition(Registry& reg, const BarSlot& s, const BarWindowFacts& f) {
@@ -115,27 +106,8 @@ void WritePosition(Registry& reg, const BarSlot& s, const BarWindowFacts& f) {
   }
   reg.WriteInteger("Left2", left);
   reg.WriteInteger("Top2", top);
-  if (!f.glassFrame) {
-    reg.WriteInteger("Width", s.FloatRight);
-    reg.WriteInteger("Height", s.FloatBottom);
-    return;
-  }
-  int width, height;
-  if (!f.glassMode || f.weeklyTable) {
-    width = s.FloatRight - s.FloatLeft - 2 * f.borderWidth - 1;
-    height = s.FloatBottom - s.FloatTop - 2 * f.borderHeight - 1;
-  } else if (f.edge == 1 || f.edge == 3) {  // top, bottom
-    width = f.clientWidth;
-    height = s.HorzDockSize - f.borderHeight;
-  } else if (f.edge == 0 || f.edge == 2) {  // left, right
-    width = s.VertDockSize - f.borderWidth;
-    height = f.clientHeight;
-  } else {
-    width = f.clientWidth;
-    height = f.clientHeight;
-  }
-  reg.WriteInteger("Width_2", width);
-  reg.WriteInteger("Height_2", height);
+  reg.WriteInteger("Width", s.FloatRight);
+  reg.WriteInteger("Height", s.FloatBottom);
 }
 
 }  // namespace
@@ -146,8 +118,6 @@ std::string BarSettingsKey(int bar) {
   return key;
 }
 
-int DefaultSpeedFor(const AppState& st) { return st.IsVistaOrLater && st.GlassEnabled ? 964 : 1100; }
-int DefaultAlphaFor(const AppState& st) { return st.IsVistaOrLater && st.GlassEnabled ? 10 : 255; }
 bool DefaultOutlineFor(const AppState& st) { return st.ColourCount <= 256; }
 
 BarLoadResult LoadBarSettings(int bar, BarSlot& slot, const BarWindowFacts& facts, const AppState& state) {
@@ -160,8 +130,8 @@ BarLoadResult LoadBarSettings(int bar, BarSlot& slot, const BarWindowFacts& fact
     slot.FloatBottom = facts.top + facts.height;
     if (bar > 0) {
       // The values whose absence is filled, as if read from an empty key.
-      slot.Speed = DefaultSpeedFor(state);
-      slot.Alpha = DefaultAlphaFor(state);
+      slot.Speed = kDefaultSpeed;
+      slot.Alpha = 255;
       slot.Outline = DefaultOutlineFor(state);
       slot.RightFit = true;
     }

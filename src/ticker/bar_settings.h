@@ -15,13 +15,9 @@ namespace lumetra {
 // What loading and saving need to know about the bar window.
 struct BarWindowFacts {
   bool fixedSkin = false;    // the colour set's skin is fixed-size (fix, region, transparent)
-  bool glassFrame = false;   // the system draws glass frames
-  bool glassMode = false;    // the bar itself is in glass mode
-  bool weeklyTable = false;  // the bar shows the weekly weather table
   int edge = 5;              // BarEdge
   int left = 0, top = 0, width = 0, height = 0;  // the window's bounds now
   int clientWidth = 0, clientHeight = 0;
-  int borderWidth = 0, borderHeight = 0;
   // The hide-all slide has moved the bar: its place is the one it had before.
   bool sliding = false;
   int slideLeft = 0, slideTop = 0;
@@ -29,8 +25,7 @@ struct BarWindowFacts {
 
 struct BarLoadResult {
   bool keyCreated = false;  // the first-run path: the key did not exist
-  // The client size loading asks for (floating, without glass: the stored
-  // height; with glass: the stored client size).
+  // The client size loading asks for (floating: the stored height).
   std::optional<int> clientWidth, clientHeight;
 };
 
@@ -38,8 +33,6 @@ struct BarLoadResult {
 std::string BarSettingsKey(int bar);
 
 // Values a bar's key lacks are filled with these (bars 1-5).
-int DefaultSpeedFor(const AppState& state);
-int DefaultAlphaFor(const AppState& state);
 bool DefaultOutlineFor(const AppState& state);
 
 // Reads the bar's key into its slot. A key that does not exist (or cannot be

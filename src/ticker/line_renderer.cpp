@@ -205,7 +205,7 @@ void RenderNextLine(TickerBar& bar, TLightStr& t) {
   t.SetCurrentLine(index);
   t.LedColumn = 0;
   if (t.OnLineNext) t.OnLineNext(&t, index);
-  if (bar.Window) platform::PostMessage(bar.Window, UM_BARSTEP2, static_cast<platform::WParam>(index), 0);
+  if (bar.Window) platform::PostMessage(bar.Window, to_bar::kHeadlineStarts, static_cast<platform::WParam>(index), 0);
   if (table) {
     if (bar.DrawWeeklyTable) bar.DrawWeeklyTable(bar);
     return;

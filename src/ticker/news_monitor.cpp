@@ -298,9 +298,6 @@ void TNewsMonitor::Create() {
 BarWindowFacts TNewsMonitor::Facts() const {
   BarWindowFacts f;
   f.fixedSkin = FixedSkin();
-  f.glassFrame = app().IsVistaOrLater && app().GlassEnabled;
-  f.glassMode = bar_->Glass;
-  f.weeklyTable = bar_->WeeklyTable;
   f.edge = bar_->Edge;
   const QRect g = geometry();
   f.left = g.x(), f.top = g.y(), f.width = g.width(), f.height = g.height();
@@ -460,7 +457,7 @@ void TNewsMonitor::Relayout(bool force) {
   PauseLayout(false);
 
   // 7. The region window is repainted once the layout has settled.
-  platform::PostMessage(Handle(), UM_BARLAYOUT, 0, 0);
+  platform::PostMessage(Handle(), to_bar::kAfterLayout, 0, 0);
   if (!Timer1->isActive() && s.RightFit) {
     s.AnchorRight = s.FloatRight;
     s.AnchorBottom = s.FloatBottom;
@@ -595,7 +592,7 @@ void TNewsMonitor::OnLineNext(int index) {
   // A round is over when the lines start again from the title.
   const bool roundDone = index == 0 && lastLineIndex_ > 0;
   lastLineIndex_ = index;
-  if (moveOnAfterRound_ && roundDone) platform::PostMessage(Handle(), UM_BARNAVIGATE, 1, 0);
+  if (moveOnAfterRound_ && roundDone) platform::PostMessage(Handle(), to_bar::kNavigate, 1, 0);
   TIPlist5& list = NewsList();
   const int shown = DefinitionIndex();
   if (shown >= 0 && shown < list.Count && list[shown].HasNew) list[shown].Seen = 1;
@@ -1030,7 +1027,7 @@ void TNewsMonitor::ViewerDoneTick() {
   if (index != DefinitionIndex()) ParseDefinition(DefinitionIndex(), false);
   list[index].Seen = 1;
   if (viewerWindow_)
-    platform::PostMessage(viewerWindow_, UM_VIEWERREQUEST,
+    platform::PostMessage(viewerWindow_, to_viewer::kDefinitionReady,
                           static_cast<WParam>(viewerValue_) * 65536 + static_cast<WParam>(index),
                           static_cast<LParam>(Handle()));
 }
@@ -1228,63 +1225,63 @@ LResult TNewsMonitor::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
       }
       return 1;
     }
-    case UM_NEXTDEFINITION: NewsChange(1); return 0;
-    case UM_NOUPDATE: platform::ShowMessage(SJ("更新された情報はありませんでした。")); return 0;
-    case UM_SCREENSAVERHEADLINES: ShowScreenSaverStart(false); return 0;
-    case UM_BARPASS1: {
+    case to_bar::kNextDefinition: NewsChange(1); return 0;
+    case to_bar::kNoUpdate: platform::ShowMessage(SJ("更新された情報はありませんでした。")); return 0;
+    case to_bar::kScreenSaverStart: ShowScreenSaverStart(false); return 0;
+    case to_bar::kScreenSaverStartEach: {
       const int index = LightStr1->ShowIndex();
       LightStr1->SetShowIndex(index + 1);
       ShowScreenSaverStart(true);
       for (int i = number_ + 1; i < kBarCount; ++i)
         if (TNewsMonitor* next = NewsMonitorOf(i)) {
-          platform::PostMessage(next->Handle(), UM_BARPASS1, wParam, lParam);
+          platform::PostMessage(next->Handle(), to_bar::kScreenSaverStartEach, wParam, lParam);
           break;
         }
       return 0;
     }
-    case UM_BARPASS2: {
+    case to_bar::kScreenSaverEnd: {
       ScreenSaverEnded(wParam);
       for (int i = number_ + 1; i < kBarCount; ++i)
         if (TNewsMonitor* next = NewsMonitorOf(i)) {
-          platform::PostMessage(next->Handle(), UM_BARPASS2, wParam, lParam);
+          platform::PostMessage(next->Handle(), to_bar::kScreenSaverEnd, wParam, lParam);
           break;
         }
       return 0;
     }
-    case UM_BARSTEP1: list.CheckDate = Today(); return 0;
-    case UM_BARSTEP3:
+    case to_bar::kDefinitionUpdateNow: list.CheckDate = Today(); return 0;
+    case to_bar::kPointerRest:
       // Held while the pointer rests on the bar; the rest timer lets go.
       if (bar_->Thread) bar_->Thread->Pause[kPausePointerRest] = true;
       Timer4->start();
       return 0;
-    case UM_BARNAVIGATE:
+    case to_bar::kNavigate:
       if (lParam == 2)
         ShowDefinition(static_cast<int>(wParam & 0xFFFF));
       else
         NewsChange(wParam == 0 ? 0 : 1);
       return 0;
-    case UM_BARLAYOUT:
+    case to_bar::kAfterLayout:
       UpdateRegionMask();
       update();
       if (wParam == 1) UpDateBarcl();
       return 0;
-    case UM_VIEWERREQUEST:
+    case to_bar::kViewerRequest:
       viewerWindow_ = static_cast<platform::WindowHandle>(lParam);
       if (ViewerBusy() || viewerTimer_->isActive() || viewerDoneTimer_->isActive()) return 0;
       viewerDefinition_ = static_cast<int>(wParam & 0xFFFF);
       viewerValue_ = static_cast<int>((wParam >> 16) & 0xFFFF);
       viewerTimer_->start(100);
       return 0;
-    case UM_RECOLLECTALL: RecollectPatrolled(); return 0;
-    case UM_REFRESHALL:
+    case to_bar::kRecollectAll: RecollectPatrolled(); return 0;
+    case to_bar::kRefreshAll:
       if (THttpCheck* check = PageCheck()) check->Patrol().RefreshAll();
       return 0;
-    case UM_MARKSEEN: {
+    case to_bar::kMarkSeen: {
       const int index = static_cast<int>(wParam & 0xFFFF);
       if (index >= 0 && index < list.Count) list[index].Seen = 1;
       return 0;
     }
-    case UM_VIEWERWINDOW: viewerWindow_ = static_cast<platform::WindowHandle>(wParam); return 0;
+    case to_bar::kViewerWindow: viewerWindow_ = static_cast<platform::WindowHandle>(wParam); return 0;
     case platform::WM_CLOSE: FormClose(); return 0;
     default: return 0;
   }

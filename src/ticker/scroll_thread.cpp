@@ -294,7 +294,7 @@ void ToggleSmoothScroll(TickerBar& bar) {
 }
 
 void ResetScrollSpeed(TickerBar& bar) {
-  bar.Slot().Speed = app().IsVistaOrLater && app().GlassEnabled ? kDefaultGlassSpeed : kDefaultSpeed;
+  bar.Slot().Speed = kDefaultSpeed;
   ApplySpeed(bar);
 }
 

@@ -13,7 +13,6 @@ enum class TickerLook { Led, Simple, Gradation };
 
 inline constexpr int kLedMinimumFontH = 11;
 inline constexpr int kDefaultSpeed = 1100;
-inline constexpr int kDefaultGlassSpeed = 964;
 inline constexpr int kSpeedMaximum = 2000;
 
 // The bar's Speed slot as the ticker's ShowInterval: smooth scrolling takes

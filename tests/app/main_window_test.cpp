@@ -191,31 +191,31 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, MessagesForTheBarsGoToTheFirstOneThatExists) {
-  EXPECT_EQ(Send(UM_VIEWERREQUEST, 5, 77), 0);  // no bar: answered 0
-  EXPECT_EQ(Send(UM_FORWARDNAVIGATE, 9, 0), 0);
-  EXPECT_EQ(Send(UM_VIEWERWINDOW, 1, 0), 0);
+  EXPECT_EQ(Send(to_main::kViewerRequest, 5, 77), 0);  // no bar: answered 0
+  EXPECT_EQ(Send(to_main::kForwardNavigate, 9, 0), 0);
+  EXPECT_EQ(Send(to_main::kViewerWindow, 1, 0), 0);
   Receiver bar2, bar4;
   news->bars[2] = &bar2;
   news->bars[4] = &bar4;
-  EXPECT_EQ(Send(UM_VIEWERREQUEST, 5, 77), 1);
-  EXPECT_EQ(Send(UM_FORWARDNAVIGATE, 9, 0), 1);
-  EXPECT_EQ(Send(UM_VIEWERWINDOW, 1234, 0), 1);
+  EXPECT_EQ(Send(to_main::kViewerRequest, 5, 77), 1);
+  EXPECT_EQ(Send(to_main::kForwardNavigate, 9, 0), 1);
+  EXPECT_EQ(Send(to_main::kViewerWindow, 1234, 0), 1);
   Pump();
-  EXPECT_EQ(bar2.got, (std::vector<Message>{{UM_VIEWERREQUEST, 5, 77}, {UM_BARNAVIGATE, 9, 2}, {UM_VIEWERWINDOW, 1234, 0}}));
+  EXPECT_EQ(bar2.got, (std::vector<Message>{{to_bar::kViewerRequest, 5, 77}, {to_bar::kNavigate, 9, 2}, {to_bar::kViewerWindow, 1234, 0}}));
   EXPECT_TRUE(bar4.got.empty());
 }
 
 TEST_F(MainWindow, DefinitionEditorRequestsNeedAValidIndex) {
-  EXPECT_EQ(Send(UM_EDITDEFINITION, 3, 0), 0);  // the list holds 0..2
-  EXPECT_EQ(Send(UM_EDITDEFINITION, static_cast<WParam>(-1), 0), 0);
+  EXPECT_EQ(Send(to_main::kEditDefinition, 3, 0), 0);  // the list holds 0..2
+  EXPECT_EQ(Send(to_main::kEditDefinition, static_cast<WParam>(-1), 0), 0);
   EXPECT_TRUE(dialogs->edited.empty());
-  EXPECT_EQ(Send(UM_EDITDEFINITION, 2, 0), 1);
+  EXPECT_EQ(Send(to_main::kEditDefinition, 2, 0), 1);
   dialogs->editorOpen = true;
-  EXPECT_EQ(Send(UM_EDITDEFINITION, 1, 0), 0);
+  EXPECT_EQ(Send(to_main::kEditDefinition, 1, 0), 0);
   EXPECT_EQ(dialogs->edited, std::vector<int>{2});
   // Without an editor at all, nothing opens and the answer is 0.
   window->Ports().dialogs = std::move(SubsystemPorts().dialogs);
-  EXPECT_EQ(Send(UM_EDITDEFINITION, 1, 0), 0);
+  EXPECT_EQ(Send(to_main::kEditDefinition, 1, 0), 0);
 }
 
 TEST_F(MainWindow, OtherProgramsReachItThroughTheLocalSocket) {
@@ -231,13 +231,13 @@ TEST_F(MainWindow, OtherProgramsReachItThroughTheLocalSocket) {
       QCoreApplication::processEvents();
     return answer.get();
   };
-  EXPECT_EQ(send(UM_EDITDEFINITION, 99, 0), 0);
-  EXPECT_EQ(send(UM_VIEWERREQUEST, 1, 2), 1);
-  EXPECT_EQ(send(UM_IGNOREDFIRST + 3, 0, 0), 0);
+  EXPECT_EQ(send(to_main::kEditDefinition, 99, 0), 0);
+  EXPECT_EQ(send(to_main::kViewerRequest, 1, 2), 1);
+  EXPECT_EQ(send(to_main::kIgnoredFirst + 3, 0, 0), 0);
   // A second start's address: handed over whole, then through the launcher.
   EXPECT_EQ(send(platform::WM_COPYDATA, 0, 0, BuildHandoffPayload("http://x/a b")), 1);
   Pump();
-  EXPECT_EQ(bar0.got, (std::vector<Message>{{UM_VIEWERREQUEST, 1, 2}}));
+  EXPECT_EQ(bar0.got, (std::vector<Message>{{to_bar::kViewerRequest, 1, 2}}));
   EXPECT_EQ(launched, std::vector<std::string>{"\"/usr/bin/browser\" \"http://x/a b\""});
 }
 
@@ -338,16 +338,16 @@ TEST_F(MainWindow, TrayClicks) {
   Receiver list;
   found->receiver = &list;
 
-  Send(UM_TRAYICON, 0, WM_LBUTTONDOWN);  // a hit is waiting in the hidden list
+  Send(to_main::kTrayIcon, 0, WM_LBUTTONDOWN);  // a hit is waiting in the hidden list
   Pump();
-  EXPECT_EQ(list.got, (std::vector<Message>{{UM_SHOWFOUNDLIST, 0, 1}}));
+  EXPECT_EQ(list.got, (std::vector<Message>{{to_found_list::kShow, 0, 1}}));
   mail->unread = true;
   window->Shell().Timer2Check();
-  Send(UM_TRAYICON, 0, WM_LBUTTONDOWN);  // unread mail comes first and leaves the list alone
+  Send(to_main::kTrayIcon, 0, WM_LBUTTONDOWN);  // unread mail comes first and leaves the list alone
   Pump();
   EXPECT_EQ(mail->shown, 1);
   EXPECT_EQ(list.got.size(), 1u);
-  Send(UM_TRAYICON, 0, WM_LBUTTONDBLCLK);
+  Send(to_main::kTrayIcon, 0, WM_LBUTTONDBLCLK);
   EXPECT_EQ(news->toggles, 1);
 }
 
@@ -370,16 +370,16 @@ TEST_F(MainWindow, TheIconFollowsTheStateOnTimer2Check) {
 TEST_F(MainWindow, DialogRequestsFromTheBars) {
   Receiver viewer;
   news->viewer = &viewer;
-  Send(UM_COLOREDITOR, 4, 0);
-  Send(UM_COLOREDITOR, 6, 0);  // not a bar: bar 0
-  Send(UM_OPTIONSDIALOG, 3, 0);
+  Send(to_main::kColourEditor, 4, 0);
+  Send(to_main::kColourEditor, 6, 0);  // not a bar: bar 0
+  Send(to_main::kOptionsDialog, 3, 0);
   Pump();
   EXPECT_EQ(dialogs->colours, (std::vector<int>{4, 0}));
   EXPECT_EQ(dialogs->options, std::vector<int>{3});
-  EXPECT_EQ(viewer.got, (std::vector<Message>{{UM_VIEWERWINDOW, window->Handle(), 0}}));
+  EXPECT_EQ(viewer.got, (std::vector<Message>{{to_viewer::kMainWindow, window->Handle(), 0}}));
 
-  Send(UM_OPENBAR, 5, 1);
-  Send(UM_OPENBAR, 9, 7);  // bar 0, colour set outside the list: 0
+  Send(to_main::kOpenBar, 5, 1);
+  Send(to_main::kOpenBar, 9, 7);  // bar 0, colour set outside the list: 0
   EXPECT_EQ(news->opened, (std::vector<int>{5, 0}));
   EXPECT_EQ(bars()[5].ColourSet, 1);
   EXPECT_EQ(bars()[5].ColourSetName, "set1");
@@ -404,7 +404,7 @@ TEST_F(MainWindow, ClosingDialogsDisableAndEnableTheBars) {
 }
 
 TEST_F(MainWindow, IgnoredMessagesAnswerZero) {
-  for (uint32_t m = UM_IGNOREDFIRST; m <= UM_IGNOREDLAST; ++m) EXPECT_EQ(Send(m, 1, 1), 0);
+  for (uint32_t m = to_main::kIgnoredFirst; m <= to_main::kIgnoredLast; ++m) EXPECT_EQ(Send(m, 1, 1), 0);
   Pump();
   EXPECT_TRUE(launched.empty());
 }

@@ -26,25 +26,22 @@ int OpaquePixels(const QImage& image) {
   return n;
 }
 
-TEST(TrayPictures, BothListsDrawEveryPictureDistinctlyAndImageSevenEmpty) {
+TEST(TrayPictures, EveryPictureIsDrawnDistinctlyAndImageSevenIsEmpty) {
   EnsureApplication();
-  for (bool modern : {false, true}) {
-    std::set<QByteArray> seen;
-    for (int index = 0; index < kBuiltInImageCount; ++index) {
-      QImage image = DrawTrayImage(index, modern, 22);
-      ASSERT_EQ(image.size(), QSize(22, 22));
-      if (index == kEmptyImage) {
-        EXPECT_EQ(OpaquePixels(image), 0);
-        continue;
-      }
-      // A picture fills a good part of the tray slot but leaves its corners clear.
-      EXPECT_GT(OpaquePixels(image), 22 * 22 / 3) << index;
-      EXPECT_LT(qAlpha(image.pixel(0, 0)), 50) << index;
-      QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-      EXPECT_TRUE(seen.insert(bytes).second) << "picture " << index << " repeats another";
+  std::set<QByteArray> seen;
+  for (int index = 0; index < kBuiltInImageCount; ++index) {
+    QImage image = DrawTrayImage(index, 22);
+    ASSERT_EQ(image.size(), QSize(22, 22));
+    if (index == kEmptyImage) {
+      EXPECT_EQ(OpaquePixels(image), 0);
+      continue;
     }
+    // A picture fills a good part of the tray slot but leaves its corners clear.
+    EXPECT_GT(OpaquePixels(image), 22 * 22 / 3) << index;
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), 50) << index;
+    QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    EXPECT_TRUE(seen.insert(bytes).second) << "picture " << index << " repeats another";
   }
-  EXPECT_NE(DrawTrayImage(0, true, 32), DrawTrayImage(0, false, 32));  // two looks, not one
 }
 
 TEST(TrayPictures, EachPictureFollowsItsModeAndABadFileFallsBack) {
@@ -59,9 +56,9 @@ TEST(TrayPictures, EachPictureFollowsItsModeAndABadFileFallsBack) {
   s.NoConnectIcon = {2, platform::Utf8ToSjis(folder / "missing.ico")};
   s.NormalIcon = {1, ""};
   s.UrlIcon = {2, ""};
-  auto pictures = LoadTrayPictures(s, true);
+  auto pictures = LoadTrayPictures(s);
   auto at = [&](TrayPicture p) { return pictures[static_cast<size_t>(p)].pixmap(16, 16).toImage(); };
-  auto builtIn = [](int index) { return BuiltInTrayImage(index, true).pixmap(16, 16).toImage(); };
+  auto builtIn = [](int index) { return BuiltInTrayImage(index).pixmap(16, 16).toImage(); };
   EXPECT_EQ(at(TrayPicture::NewMail).pixelColor(8, 8), QColor(Qt::red));
   EXPECT_EQ(at(TrayPicture::NotConnected), builtIn(3));  // the file cannot be read
   EXPECT_EQ(at(TrayPicture::Normal), builtIn(kEmptyImage));

@@ -103,8 +103,6 @@ TEST_F(DataFolder, ExplicitFolderOverridesTheProbe) {
   EXPECT_EQ(state.DataFolder, root / "portable/data");
   EXPECT_TRUE(platform::DirectoryExists(state.DataFolder));
   EXPECT_EQ(state.ProgramFolder, program);
-  EXPECT_TRUE(state.IsVistaOrLater);
-  EXPECT_FALSE(state.GlassEnabled);
 }
 
 void SetModified(const std::string& path, time_t when) {

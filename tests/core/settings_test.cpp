@@ -19,7 +19,6 @@ class SettingsStore : public ::testing::Test {
   void SetUp() override {
     RegistryStore::For(RootKey::CurrentUser).Clear();
     state.ProgramFolder = "/opt/lumetra";
-    state.IsNT = state.IsWin2000OrLater = state.IsXPOrLater = state.IsVistaOrLater = state.IsWin7OrLater = true;
     state.ScreenHeight = 600;
     state.ColourCount = 16777216;
   }
@@ -68,20 +67,18 @@ TEST_F(SettingsStore, EmptyRegistryGivesTheDefaults) {
 TEST_F(SettingsStore, ComputedDefaultsFollowTheSystem) {
   struct Case {
     int screenHeight, colours;
-    bool glass;
     int popupLines, speed, alpha;
     bool outline;
     int colour0, colour1;
   } cases[] = {
-      {600, 16777216, false, 18, 1100, 255, false, 25, 26},
-      {240, 256, false, 10, 1100, 255, true, 25, 26},
-      {1080, 65536, true, 33, 964, 10, false, 30, 31},
+      {600, 16777216, 18, 1100, 255, false, 25, 26},
+      {240, 256, 10, 1100, 255, true, 25, 26},
+      {1080, 65536, 33, 1100, 255, false, 25, 26},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenHeight);
     state.ScreenHeight = c.screenHeight;
     state.ColourCount = c.colours;
-    state.GlassEnabled = c.glass;
     s = Settings("/opt/lumetra");
     table = DefaultBarTable();
     Load();

@@ -289,30 +289,18 @@ TEST_F(ColourSets, ImportRefusesPicturesThatWouldLeaveTheDataFolderOrReplaceItsF
   }
 }
 
-TEST(DefaultColourSet, DependsOnColourDepthAndSystem) {
+TEST(DefaultColourSet, DependsOnColourDepth) {
   const struct {
     int colours;
-    bool xp, vista, glass;
     int index;
-    const char* name;
-    const char* weather;
-  } cases[] = {
-      {256, true, true, true, 1, "Windows7風", "天気予報用 W7風"},
-      {INT_MAX, true, true, true, 30, "Windows7風", "天気予報用 W7風"},
-      {INT_MAX, true, true, false, 25, "WindowsVista風", "天気予報用 Vista風"},
-      {65536, true, false, false, 16, "WindowsXP風", "天気予報用"},
-      {65536, false, false, false, 0, "Macな感じ", "天気予報 Mac風"},
-  };
+  } cases[] = {{256, 1}, {65536, 25}, {INT_MAX, 25}};
   for (const auto& c : cases) {
     AppState st;
     st.ColourCount = c.colours;
-    st.IsXPOrLater = c.xp;
-    st.IsVistaOrLater = c.vista;
-    st.GlassEnabled = c.glass;
-    EXPECT_EQ(DefaultColourSetIndex(st), c.index);
-    EXPECT_EQ(DefaultColourSetName(st, false), SJ(c.name));
-    EXPECT_EQ(DefaultColourSetName(st, true), SJ(c.weather));
+    EXPECT_EQ(DefaultColourSetIndex(st), c.index) << c.colours;
   }
+  EXPECT_EQ(DefaultColourSetName(false), SJ("WindowsVista風"));
+  EXPECT_EQ(DefaultColourSetName(true), SJ("天気予報用 Vista風"));
 }
 
 }  // namespace

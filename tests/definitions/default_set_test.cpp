@@ -75,9 +75,7 @@ TEST_F(DefaultSet, ShippedColourListGivesTheSystemDefaultNamesTheirSlots) {
                {27, "Macな感じ"},      {28, "天気予報 Mac風"},     {19, "天気予報用"}};
   for (const auto& s : expected) EXPECT_EQ(FieldText(list.Item(s.slot).Name), SJ(s.name)) << s.slot;
   EXPECT_GE(list.FindByName(SJ("WindowsXP風")), 17);
-  AppState current;
-  current.IsXPOrLater = current.IsVistaOrLater = true;
-  EXPECT_EQ(FieldText(list.Item(DefaultColourSetIndex(current)).Name), DefaultColourSetName(current, false));
+  EXPECT_EQ(FieldText(list.Item(DefaultColourSetIndex(AppState{})).Name), DefaultColourSetName(false));
 }
 
 TEST_F(DefaultSet, BlocksWithProblemsAreLeftOutAndTheRestKept) {

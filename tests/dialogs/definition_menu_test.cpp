@@ -140,7 +140,7 @@ TEST_F(MenuActions, DroppedFilesGoToBothImports) {
   EXPECT_EQ(ColourList().Count, colourCount + 1);
   EXPECT_EQ(bars()[2].ColourSet, colourCount);
   using Message = std::tuple<uint32_t, platform::WParam, platform::LParam>;
-  EXPECT_EQ(got, (std::vector<Message>{{UM_OPENBAR, 2, colourCount}}));
+  EXPECT_EQ(got, (std::vector<Message>{{to_main::kOpenBar, 2, colourCount}}));
 }
 
 TEST_F(MenuActions, TheEditorOpensOnlyWhenItCan) {
@@ -187,7 +187,7 @@ class EditorMessage : public MenuActions {
     window.reset();
     MenuActions::TearDown();
   }
-  platform::LResult Send(platform::WParam index) { return window->WndProc(UM_EDITDEFINITION, index, 0); }
+  platform::LResult Send(platform::WParam index) { return window->WndProc(to_main::kEditDefinition, index, 0); }
 
   std::unique_ptr<TChirpels> window;
 };
@@ -220,7 +220,7 @@ TEST_F(EditorMessage, AnotherProgramGetsTheAnswerWhenTheEditorCloses) {
     Child<QPushButton>(&form, "Ok")->click();
   });
   auto answer = std::async(std::launch::async, [h = window->Handle()] {
-    return platform::SendToRunningCopy(platform::RuntimeFolder(), h, UM_EDITDEFINITION, 2, 0, {});
+    return platform::SendToRunningCopy(platform::RuntimeFolder(), h, to_main::kEditDefinition, 2, 0, {});
   });
   while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
     QCoreApplication::processEvents();

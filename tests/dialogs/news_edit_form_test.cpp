@@ -345,7 +345,7 @@ TEST_F(EditorWindow, HoldingAnArrowRepeatsItAfter700MsThenEvery100Ms) {
 TEST_F(EditorWindow, MessageScrollsToAndSelectsARow) {
   for (int i = 0; i < 60; ++i) NewsList().Append(test::Definition("More " + std::to_string(i), "http://m/"));
   Open();
-  platform::SendMessage(form->Handle(), UM_SCROLLTOSELECTION, 1, 60);
+  platform::SendMessage(form->Handle(), to_list_window::kScrollToSelection, 1, 60);
   EXPECT_EQ(form->SelectedRows(), std::vector<int>{60});
   const QRect shown = list->visualItemRect(list->topLevelItem(60));
   EXPECT_TRUE(list->viewport()->rect().contains(shown.center()));
@@ -355,7 +355,7 @@ TEST_F(EditorWindow, MessageScrollsToAndSelectsARow) {
 TEST_F(EditorWindow, ShowingAndClosingTellTheMainWindowAboutTheTaskbarButton) {
   std::vector<std::pair<platform::WParam, platform::LParam>> got;
   platform::MessagePort main([&](uint32_t msg, platform::WParam w, platform::LParam l) -> platform::LResult {
-    if (msg == UM_APPBUTTON) got.emplace_back(w, l);
+    if (msg == to_main::kAppButton) got.emplace_back(w, l);
     return 0;
   });
   InstallMainWindowCalls({main.Handle(), {}, {}, {}});

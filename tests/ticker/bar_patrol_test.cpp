@@ -87,7 +87,7 @@ TEST_F(BarPatrol, ACachedPageIsShownAtOnceAndRecollectedOnRequest) {
   TNewsMonitor* bar = CreateNewsMonitor(0);
   EXPECT_EQ(Headlines(bar), std::vector<std::string>{" キャッシュの見出しです "});
   test::WriteFile(NewsList().CachePath(1), Feed(1, {"集め直した見出しです"}));
-  platform::SendMessage(bar->Handle(), UM_RECOLLECTALL, 0, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kRecollectAll, 0, 0);
   EXPECT_EQ(Headlines(bar), std::vector<std::string>{" 集め直した見出しです "});
 }
 
@@ -103,14 +103,14 @@ TEST_F(BarPatrol, TheCompanionViewerGetsTheDefinitionItAskedFor) {
   struct Viewer {
     std::vector<std::pair<platform::WParam, platform::LParam>> got;
     platform::MessagePort port{[this](uint32_t msg, platform::WParam w, platform::LParam l) -> platform::LResult {
-      if (msg == UM_VIEWERREQUEST) got.emplace_back(w, l);
+      if (msg == to_viewer::kDefinitionReady) got.emplace_back(w, l);
       return 0;
     }};
   } viewer;
   bars()[2].Definition = 2;
   TNewsMonitor* bar = CreateNewsMonitor(2);
   ASSERT_TRUE(PumpUntil([&] { return Cached(2) && !check->Busy(); }, 10000));
-  platform::PostMessage(bar->Handle(), UM_VIEWERREQUEST, (7u << 16) | 3u, static_cast<platform::LParam>(viewer.port.Handle()));
+  platform::PostMessage(bar->Handle(), to_bar::kViewerRequest, (7u << 16) | 3u, static_cast<platform::LParam>(viewer.port.Handle()));
   ASSERT_TRUE(PumpUntil([&] { return !viewer.got.empty(); }, 15000)) << "no answer";
   EXPECT_EQ(viewer.got[0].first, 7u * 65536 + 3);
   EXPECT_EQ(viewer.got[0].second, static_cast<platform::LParam>(bar->Handle()));

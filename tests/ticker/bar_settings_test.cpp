@@ -20,7 +20,6 @@ class BarSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     RegistryStore::For(RootKey::CurrentUser).Clear();
-    state.IsVistaOrLater = true;
     state.ColourCount = 16777216;
     facts.left = 40;
     facts.top = 700;
@@ -131,20 +130,17 @@ TEST_F(BarSettings, ABarWithoutAKeyStoresItsDefaults) {
   struct Case {
     const char* what;
     int bar;
-    bool glass;
     int colours;
     int speed, alpha;
     bool outline;
   };
   const Case cases[] = {
-      {"plain system", 3, false, 16777216, 1100, 255, false},
-      {"glass system", 3, true, 16777216, 964, 10, false},
-      {"256 colours", 3, false, 256, 1100, 255, true},
+      {"many colours", 3, 16777216, 1100, 255, false},
+      {"256 colours", 3, 256, 1100, 255, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RegistryStore::For(RootKey::CurrentUser).Clear();
-    state.GlassEnabled = c.glass;
     state.ColourCount = c.colours;
     BarSlot slot = DefaultBarTable()[c.bar];
     slot.Speed = 1, slot.Alpha = 1, slot.Outline = !c.outline;
@@ -258,21 +254,6 @@ TEST_F(BarSettings, DuringTheSlideThePlaceBeforeItIsSaved) {
   SaveBarSettings(0, slot, facts, false);
   EXPECT_EQ(Int(0, "Left2"), 120);
   EXPECT_EQ(Int(0, "Top2"), 140);
-}
-
-TEST_F(BarSettings, GlassFramesStoreClientSizes) {
-  facts.glassFrame = true;
-  facts.borderWidth = 8, facts.borderHeight = 8;
-  BarSlot slot = DefaultBarTable()[5];
-  slot.FloatLeft = 0, slot.FloatTop = 0, slot.FloatRight = 417, slot.FloatBottom = 57;
-  SaveBarSettings(5, slot, facts, false);  // not in glass mode: from the rectangle
-  EXPECT_EQ(Int(5, "Width_2"), 400);
-  EXPECT_EQ(Int(5, "Height_2"), 40);
-  BarSlot loaded = DefaultBarTable()[5];
-  const BarLoadResult result = LoadBarSettings(5, loaded, facts, state);
-  EXPECT_EQ(result.clientWidth, 400);
-  EXPECT_EQ(loaded.FloatRight, 408);  // left + client width + border width
-  EXPECT_EQ(loaded.FloatBottom, 48);
 }
 
 }  // namespace

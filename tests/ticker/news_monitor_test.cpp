@@ -278,21 +278,21 @@ TEST_F(BarWindowTest, HideAllSlidesEveryVisibleBarAwayAndBack) {
 
 TEST_F(BarWindowTest, MessagesOfTheBarsTable) {
   TNewsMonitor* bar = CreateNewsMonitor(0);
-  platform::SendMessage(bar->Handle(), UM_MARKSEEN, 0x10002, 0);  // low word: definition 2
+  platform::SendMessage(bar->Handle(), to_bar::kMarkSeen, 0x10002, 0);  // low word: definition 2
   EXPECT_EQ(NewsList()[2].Seen, 1);
-  platform::SendMessage(bar->Handle(), UM_BARNAVIGATE, 3, 2);  // switch to definition 3
+  platform::SendMessage(bar->Handle(), to_bar::kNavigate, 3, 2);  // switch to definition 3
   EXPECT_EQ(bar->DefinitionIndex(), 3);
   EXPECT_EQ(NewsList().CurrentIndex, 3);
-  platform::SendMessage(bar->Handle(), UM_NEXTDEFINITION, 0, 0);  // next: round to definition 0
+  platform::SendMessage(bar->Handle(), to_bar::kNextDefinition, 0, 0);  // next: round to definition 0
   EXPECT_EQ(bar->DefinitionIndex(), 0);
-  platform::SendMessage(bar->Handle(), UM_BARNAVIGATE, 0, 0);  // previous
+  platform::SendMessage(bar->Handle(), to_bar::kNavigate, 0, 0);  // previous
   EXPECT_EQ(bar->DefinitionIndex(), 3);
-  platform::SendMessage(bar->Handle(), UM_VIEWERWINDOW, 4242, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kViewerWindow, 4242, 0);
   EXPECT_EQ(bar->ViewerWindow(), 4242u);
-  platform::SendMessage(bar->Handle(), UM_NOUPDATE, 0, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kNoUpdate, 0, 0);
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_EQ(prompts[0], SJ("更新された情報はありませんでした。"));
-  platform::SendMessage(bar->Handle(), UM_BARSTEP3, 0, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kPointerRest, 0, 0);
   EXPECT_TRUE(bar->Bar().Thread->Pause[kPausePointerRest]);
 }
 
@@ -391,12 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BarWindowTest, ScreenSaverHidesTheBarsAndHandsOverTheHeadlines) {
   TNewsMonitor* bar = CreateNewsMonitor(0);
   bar->SetHeadlines({SJ(" デモ "), SJ(" 一つ目 "), SJ("二つ目"), "      "}, {"a", "b", "c", ""});
-  platform::SendMessage(bar->Handle(), UM_SCREENSAVERHEADLINES, 0, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kScreenSaverStart, 0, 0);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_TRUE(bar->Bar().Thread->Pause[kPauseScreenSaver]);
   EXPECT_EQ(test::ReadFile(platform::JoinPath(platform::SystemFolder(), "newssaver.txt")),
             SJ("一つ目") + "\r\n" + SJ("二つ目") + "\r\n");
-  platform::SendMessage(bar->Handle(), UM_BARPASS2, 2, 0);
+  platform::SendMessage(bar->Handle(), to_bar::kScreenSaverEnd, 2, 0);
   ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
   EXPECT_FALSE(bar->Bar().Thread->Pause[kPauseScreenSaver]);
   EXPECT_EQ(bar->LightStr1->ShowIndex(), 2);
@@ -412,7 +412,7 @@ TEST_F(BarWindowTest, TheMainWindowsViewOfTheBars) {
   port->SetBarsEnabled(false);
   EXPECT_FALSE(NewsMonitorOf(0)->isEnabled());
   port->SetBarsEnabled(true);
-  platform::SendMessage(NewsMonitorOf(0)->Handle(), UM_VIEWERWINDOW, 77, 0);
+  platform::SendMessage(NewsMonitorOf(0)->Handle(), to_bar::kViewerWindow, 77, 0);
   EXPECT_EQ(port->CompanionViewerWindow(), 77u);
   port->StartBar0BrowserPause();
   EXPECT_TRUE(NewsMonitorOf(0)->Bar().Thread->Pause[kPauseBrowser]);
