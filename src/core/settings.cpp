@@ -84,7 +84,8 @@ Settings::Settings(const std::string& programFolder) {
   Mailer2Title = SJ("メーラー２");
   std::string folder = platform::Utf8ToSjis(programFolder);
   VoiceSoftalkLocation = folder + "/Softalk/softalk.exe";
-  for (int i = 1; i < 15; ++i) SoundFileName[i] = folder + "/" + kSoundDefaults[i];
+  // Lumetra's own sounds are shipped data: "data/sounds" beside the program.
+  for (int i = 1; i < 15; ++i) SoundFileName[i] = folder + "/data/sounds/" + kSoundDefaults[i];
 }
 
 Settings& settings() {

@@ -8,7 +8,13 @@
 
 namespace lumetra {
 
-DesktopSound::DesktopSound(std::function<void()> beep) : beep_(std::move(beep)) {}
+DesktopSound::DesktopSound(std::function<void()> beep) : beep_(std::move(beep)) {
+  // Qt's GStreamer back end crashes in the media player's constructor when
+  // GStreamer's base plugins are not installed; the FFmpeg back end needs
+  // only the libraries Qt Multimedia itself depends on. Chosen before the
+  // first sound, unless the user chose one.
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
 
 DesktopSound::~DesktopSound() { StopAll(); }
 

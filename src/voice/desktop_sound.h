@@ -25,6 +25,8 @@ class DesktopSound final : public QObject, public SoundOutput {
   void PlayFile(const std::string& path) override;
   void Beep() override;
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+  // Sounds still playing or loading (at most one).
+  int SoundsHeld() const { return (effect_ ? 1 : 0) + (player_ ? 1 : 0); }
 
  private:
   void StopAll();
