@@ -26,6 +26,7 @@
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
+#include "platform/bell_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -37,6 +38,8 @@
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
+#include "voice/event_sounds.h"
+#include "voice/read_aloud.h"
 
 namespace lumetra {
 
@@ -79,6 +82,10 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
   services.colourEditorAvailable = [this] { return ports_->dialogs->ColourEditorAvailable(); };
+  // "読み上げする"; the character's window items have nothing to act on here.
+  services.readAloud = [](int, int item) {
+    if (item == 0) readAloud().Toggle();
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
@@ -87,6 +94,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
 }
 
 TChirpels::~TChirpels() {
+  readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
@@ -123,6 +131,11 @@ void TChirpels::FormCreate() {
   OptionsReadWrite(0);
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
+
+  // The start-up sound plays with the opening splash (the splash window
+  // itself joins here when it is built).
+  SetSystemBeep(platform::SystemBeep);
+  SoundStartUp(settings().OpeningDsp_);
 
   // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
   st.HelpFile = JoinPath(st.ProgramFolder, "data/manual/index.html");
@@ -194,7 +207,16 @@ void TChirpels::CreatePageCheck() {
     ports_->dialogs->EditDefinition(index);
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
+  hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  // Read-aloud says "being updated" instead of headlines while a bar's news
+  // is fetched: bar 0 for its whole round, the others for their step.
+  THttpCheck* check = pageCheck_.get();
+  readAloud().SetHooks({[check](int bar) {
+                          if (bar == 0 && check->Patrol().RoundRunning()) return true;
+                          return check->Busy() && check->StepBar() == bar;
+                        },
+                        {}});
   // The bars take their patrol models over as they are created.
   SetPageCheck(pageCheck_.get());
 }
@@ -252,7 +274,7 @@ void TChirpels::closeEvent(QCloseEvent* event) {
 void TChirpels::FormClose() {
   AppState& st = app();
   if (st.Closing) return;
-  // Speech programs are closed here once read-aloud exists.
+  readAloud().CloseSpeechPrograms();
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;

@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "definitions/definition_exchange.h"
 #include "definitions/text_lists.h"
 #include "dialogs/definition_editing.h"
@@ -196,6 +197,7 @@ BarMenuItem BarMenuFor(TNewsMonitor& bar) {
   // Only a bar whose weekly table still finds its own size keeps fixed-size skins out.
   state.sizePending = bar.Bar().WeeklyTable && (slot.AutoWidthPending || slot.AutoHeightPending);
   state.opened = bar.Opened();
+  state.readingAloud = settings().VoiceCharactor;
   const BarMenuServices& s = Services();
   BarMenuReach reach;
   reach.pageCheck = PageCheck() != nullptr;

@@ -40,6 +40,8 @@
 #include "ticker/line_renderer.h"
 #include "ticker/scroll_thread.h"
 #include "ticker/ticker_bar.h"
+#include "voice/event_sounds.h"
+#include "voice/read_aloud.h"
 
 namespace lumetra {
 
@@ -99,7 +101,12 @@ double Today() { return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::cu
 class TNewsMonitor::PatrolClient final : public PatrolBarClient {
  public:
   explicit PatrolClient(TNewsMonitor& bar) : bar_(bar) {}
-  void ParseDefinition(int index, bool own) override { bar_.ParseDefinition(index, !own); }
+  void ParseDefinition(int index, bool own) override {
+    bar_.ParseDefinition(index, !own);
+    // A changed page of the bar's own definition: its updated headlines are
+    // on the strip now.
+    if (own) SoundHeadlinesShown(!bar_.isVisible() || bar_.screenSaverHidden_);
+  }
   void ResetHeadlineCounters() override { barHeadlines(bar_.Number()).SponsorCounter = 0; }
   void RefreshNow() override { bar_.ParseDefinition(bar_.DefinitionIndex(), false); }
   void CloseForEmptyList() override {
@@ -1153,6 +1160,7 @@ void TNewsMonitor::ShowScreenSaverStart(bool oneBar) {
   }
   for (int i = 0; i < kBarCount; ++i)
     if (TNewsMonitor* bar = NewsMonitorOf(i)) hideBar(*bar);
+  if (NewsMonitorOf(0)) readAloud().UnloadCharacter();
 }
 
 void TNewsMonitor::ScreenSaverEnded(WParam showIndex) {
@@ -1226,6 +1234,18 @@ LResult TNewsMonitor::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
       return 1;
     }
     case to_bar::kNextDefinition: NewsChange(1); return 0;
+    case to_bar::kHeadlineStarts: {
+      // Bar 0 reads its headlines aloud while it is shown.
+      if (number_ != 0 || !isVisible() || screenSaverHidden_) return 0;
+      const auto& lines = LightStr1->ShowStrings();
+      const auto index = static_cast<size_t>(wParam);
+      if (index < lines.size()) readAloud().SpeakHeadline(number_, DefinitionIndex(), lines[index]);
+      return 0;
+    }
+    case to_bar::kKeywordFound:
+      // A new find sounds; the found-URL list joins here with the keyword watch.
+      if (lParam == 0) SoundKeywordFound(false);
+      return 0;
     case to_bar::kNoUpdate: platform::ShowMessage(SJ("更新された情報はありませんでした。")); return 0;
     case to_bar::kScreenSaverStart: ShowScreenSaverStart(false); return 0;
     case to_bar::kScreenSaverStartEach: {

@@ -92,10 +92,9 @@ class DesktopSpeech::Worker {
     if (thread_->wait(3000)) delete thread_;
   }
 
-  void Post(std::optional<Job> job) {
+  void Post(Job job) {
     std::lock_guard lock(state_->mutex);
     state_->pending = std::move(job);
-    state_->stopRequested = !state_->pending;
     if (state_->knocked) return;
     state_->knocked = true;
     QMetaObject::invokeMethod(state_->context, [state = state_] { Serve(*state); }, Qt::QueuedConnection);
@@ -106,7 +105,6 @@ class DesktopSpeech::Worker {
     QObject* context = nullptr;
     std::mutex mutex;
     std::optional<Job> pending;
-    bool stopRequested = false;
     bool knocked = false;
     // The worker thread's own.
     std::unique_ptr<QTextToSpeech> engine;
@@ -116,17 +114,14 @@ class DesktopSpeech::Worker {
 
   static void Serve(State& st) {
     std::optional<Job> job;
-    bool stop;
     {
       std::lock_guard lock(st.mutex);
       job = std::move(st.pending);
       st.pending.reset();
-      stop = st.stopRequested;
       st.knocked = false;
     }
-    if (!EnsureEngine(st)) return;
+    if (!job || !EnsureEngine(st)) return;
     st.engine->stop();
-    if (stop || !job) return;
     const VoiceChoice choice = ChooseVoice(job->voiceType, st.offers);
     if (choice.voice >= 0 && choice.voice < st.voices.size()) {
       st.engine->setVoice(st.voices[choice.voice]);
@@ -187,8 +182,5 @@ void DesktopSpeech::Speak(const std::string& text, int voiceType, int speed) {
   worker_->Post(Worker::Job{platform::SjisToQString(text), voiceType, speed});
 }
 
-void DesktopSpeech::StopAll() {
-  if (worker_) worker_->Post(std::nullopt);
-}
 
 }  // namespace lumetra

@@ -43,7 +43,6 @@ class DesktopSpeech final : public SpeakingCharacter {
   void Unload() override;
   bool Loaded() const override;
   void Speak(const std::string& text, int voiceType, int speed) override;
-  void StopAll() override;
 
  private:
   class Worker;

@@ -43,7 +43,7 @@ void SetSystemBeep(std::function<void()> beep) {
 std::string EventSoundPath(int index) {
   if (index < 0 || index >= kSoundCount) return {};
   // The settings keep the table from 1 ("SoundFileName1" is index 0).
-  return platform::SjisToUtf8(TrimBlanks(settings().SoundFileName[index + 1]));
+  return platform::SjisToUtf8(TrimWideBlanks(settings().SoundFileName[index + 1]));
 }
 
 void PlayEventSound(int index, bool fallback) {

@@ -20,7 +20,7 @@ std::chrono::year_month_day LocalToday() {
                                      std::chrono::day(static_cast<unsigned>(d.day()))};
 }
 
-std::string ProgramPath(const std::string& setting) { return platform::SjisToUtf8(TrimBlanks(setting)); }
+std::string ProgramPath(const std::string& setting) { return platform::SjisToUtf8(TrimWideBlanks(setting)); }
 
 // The voice types run 0-5; anything else is taken as the first.
 int VoiceType(int stored) { return stored >= 0 && stored <= 5 ? stored : 0; }
@@ -113,10 +113,6 @@ void ReadAloud::UnloadCharacter() {
 }
 
 bool ReadAloud::CharacterLoaded() const { return character_->Loaded(); }
-
-void ReadAloud::RoundStarts() {
-  if (character_->Loaded()) character_->StopAll();
-}
 
 void ReadAloud::Toggle() {
   Settings& s = settings();

@@ -44,8 +44,6 @@ class ReadAloud {
   // Read-aloud switched off, the options dialog, the screen saver.
   void UnloadCharacter();
   bool CharacterLoaded() const;
-  // A new round of headlines starts on bar 0: pending speech is dropped.
-  void RoundStarts();
   // The bar menu's "読み上げする": read-aloud on or off.
   void Toggle();
   // Shutdown: the speech programs this program started are closed.

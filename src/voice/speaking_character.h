@@ -17,8 +17,6 @@ class SpeakingCharacter {
   // Says `text` (program text) in voice `voiceType` (0-5) at `speed`
   // ("VoiceCharactorSpeed"), cutting off what it was saying.
   virtual void Speak(const std::string& text, int voiceType, int speed) = 0;
-  // Drops what is being said (a new round of headlines starts).
-  virtual void StopAll() = 0;
 };
 
 }  // namespace lumetra

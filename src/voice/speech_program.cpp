@@ -83,7 +83,7 @@ std::vector<std::string> SpeechProgramArguments(const std::string& programPath, 
                                                 const SpeechProgramValues& values) {
   const QString base = QFileInfo(QString::fromStdString(programPath)).completeBaseName().toLower();
   const bool windowless = base == "softalkw";
-  std::string spoken = TrimBlanks(text);
+  std::string spoken = TrimWideBlanks(text);
   if (!windowless) spoken = ToHiragana(spoken);
   std::vector<std::string> args;
   if (!windowless) args.push_back("/play");

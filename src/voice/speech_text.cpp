@@ -101,7 +101,7 @@ std::string UpdatingText() { return std::string(12, ' ') + SJ("ニュースの�
 
 std::string WithoutStars(std::string_view text) { return ReplaceAll(text, SJ("★"), ""); }
 
-std::string TrimBlanks(std::string_view text) {
+std::string TrimWideBlanks(std::string_view text) {
   const std::string wide = SJ("　");
   size_t begin = 0, end = text.size();
   for (;;) {
@@ -133,11 +133,11 @@ std::string CharacterText(std::string_view text) {
   t = ReplaceAll(t, "yen", SJ("円"));
   t = ReplaceAll(t, SJ("…"), SJ("　"));
   // Two bytes or less is no headline (a lone mark).
-  if (TrimBlanks(t).empty() || t.size() <= 2) return {};
+  if (TrimWideBlanks(t).empty() || t.size() <= 2) return {};
   std::string_view rest = t;
   const std::string star = SJ("★");
   if (StartsWith(rest, star)) rest.remove_prefix(star.size());
-  return TrimBlanks(rest);
+  return TrimWideBlanks(rest);
 }
 
 std::string ToHiragana(std::string_view text, size_t maxBytes) {

@@ -32,6 +32,6 @@ std::string CharacterText(std::string_view text);
 std::string ToHiragana(std::string_view text, size_t maxBytes = 1024);
 
 // Blanks (ASCII and the full-width space) trimmed at both ends.
-std::string TrimBlanks(std::string_view text);
+std::string TrimWideBlanks(std::string_view text);
 
 }  // namespace lumetra

@@ -38,7 +38,6 @@ class RecordingCharacter final : public SpeakingCharacter {
   void Speak(const std::string& text, int voiceType, int speed) override {
     said_->push_back({platform::SjisToUtf8(text), voiceType, speed});
   }
-  void StopAll() override {}
 
  private:
   std::vector<Said>* said_;

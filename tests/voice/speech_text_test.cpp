@@ -77,11 +77,11 @@ TEST(SpeechText, CharacterTextTable) {
 
 TEST(SpeechText, StarsAndBlanks) {
   EXPECT_EQ(U(WithoutStars(SJ("★見出し★です★"))), "見出しです");
-  EXPECT_EQ(U(TrimBlanks(SJ("　 見出し 　"))), "見出し");
+  EXPECT_EQ(U(TrimWideBlanks(SJ("　 見出し 　"))), "見出し");
   // 0x81 0x40 is the full-width space; a character whose second byte is
   // 0x81, followed by "@", is not one.
   const std::string tricky = "\x88\x81@";
-  EXPECT_EQ(TrimBlanks(tricky), tricky);
+  EXPECT_EQ(TrimWideBlanks(tricky), tricky);
 }
 
 TEST(SpeechText, KatakanaBecomeHiraganaWithinTheLimit) {
