@@ -11,6 +11,10 @@ PACKAGES=(
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
+  qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin
+  speech-dispatcher speech-dispatcher-espeak-ng
+  # qt6-speech-dev's CMake files need QmlIntegration without depending on it.
+  qt6-declarative-dev
   squid dovecot-pop3d openssl
 )
 

@@ -113,15 +113,18 @@ class DesktopSpeech::Worker {
   };
 
   static void Serve(State& st) {
+    if (!EnsureEngine(st)) return;
     std::optional<Job> job;
     {
       std::lock_guard lock(st.mutex);
+      st.knocked = false;
+      // A headline being said is said to its end; the newest text waits
+      // for it (see the engine's state change below).
+      if (st.engine->state() == QTextToSpeech::Speaking) return;
       job = std::move(st.pending);
       st.pending.reset();
-      st.knocked = false;
     }
-    if (!job || !EnsureEngine(st)) return;
-    st.engine->stop();
+    if (!job) return;
     const VoiceChoice choice = ChooseVoice(job->voiceType, st.offers);
     if (choice.voice >= 0 && choice.voice < st.voices.size()) {
       st.engine->setVoice(st.voices[choice.voice]);
@@ -140,6 +143,9 @@ class DesktopSpeech::Worker {
     if (engines.isEmpty()) return false;
     st.engine = std::make_unique<QTextToSpeech>(engines.contains("speechd") ? QString("speechd") : QString());
     if (st.engine->state() == QTextToSpeech::Error) return false;
+    QObject::connect(st.engine.get(), &QTextToSpeech::stateChanged, st.engine.get(), [&st](QTextToSpeech::State s) {
+      if (s == QTextToSpeech::Ready) Serve(st);
+    });
     for (const QLocale& locale : st.engine->availableLocales()) {
       if (locale.language() == QLocale::Japanese) {
         st.engine->setLocale(locale);

@@ -2,7 +2,7 @@
 // The desktop's speech through Qt TextToSpeech (speech-dispatcher on Linux).
 // The engine lives on a thread of its own: connecting to speech-dispatcher
 // may start the server and take seconds, and the bars must keep scrolling
-// meanwhile. Only the newest text waits for the engine.
+// meanwhile. A text is said to its end; only the newest text waits for it.
 #include <memory>
 #include <string>
 #include <vector>

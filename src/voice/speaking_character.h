@@ -15,7 +15,8 @@ class SpeakingCharacter {
   virtual void Unload() = 0;
   virtual bool Loaded() const = 0;
   // Says `text` (program text) in voice `voiceType` (0-5) at `speed`
-  // ("VoiceCharactorSpeed"), cutting off what it was saying.
+  // ("VoiceCharactorSpeed") once it has finished what it is saying; a newer
+  // text replaces one that still waits.
   virtual void Speak(const std::string& text, int voiceType, int speed) = 0;
 };
 
