@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumetra needs to build, run and test, and only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Uses sudo when not run as root. Further packages
+# may be named as arguments (scripts/package.sh asks for lintian).
 set -euo pipefail
 
 PACKAGES=(
@@ -16,8 +17,11 @@ PACKAGES=(
   # qt6-speech-dev's CMake files need QmlIntegration without depending on it.
   qt6-declarative-dev
   squid dovecot-pop3d openssl
+  desktop-file-utils libxml2-utils
+  weston xwayland
 )
 
+PACKAGES+=("$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

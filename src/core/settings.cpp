@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "core/shipped_files.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/sjis_text.h"
@@ -84,8 +85,9 @@ Settings::Settings(const std::string& programFolder) {
   Mailer2Title = SJ("メーラー２");
   std::string folder = platform::Utf8ToSjis(programFolder);
   VoiceSoftalkLocation = folder + "/Softalk/softalk.exe";
-  // Lumetra's own sounds are shipped data: "data/sounds" beside the program.
-  for (int i = 1; i < 15; ++i) SoundFileName[i] = folder + "/data/sounds/" + kSoundDefaults[i];
+  // Lumetra's own sounds are shipped data ("sounds" in the data folder).
+  const std::string sounds = platform::Utf8ToSjis(ShippedDataFolder(programFolder)) + "/sounds/";
+  for (int i = 1; i < 15; ++i) SoundFileName[i] = sounds + kSoundDefaults[i];
 }
 
 Settings& settings() {
