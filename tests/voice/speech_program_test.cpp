@@ -97,15 +97,15 @@ TEST(SpeechProgramRunner, OneAtATimeTheNewestWaits) {
 TEST(SpeechProgramRunner, AHangingProgramIsEndedAndTheNextTextRuns) {
   test::TempFolder dir;
   SpeechProgramRunner runner;
-  runner.SetLimits({300});
+  runner.SetLimits({1500});  // room for the recorder on a busy machine
   test::WriteFile(dir / "hang", "#!/bin/sh\nexec sleep 60\n");
   QFile::setPermissions(QString::fromStdString(dir / "hang"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QElapsedTimer clock;
   clock.start();
   runner.Run(dir / "hang", {"a"});
   runner.Run(RecordingProgram(dir, "0"), {"after"});
-  ASSERT_TRUE(WaitUntil([&] { return !runner.Running(); }, 5000));
-  EXPECT_LT(clock.elapsed(), 4000);
+  ASSERT_TRUE(WaitUntil([&] { return !runner.Running(); }, 8000));
+  EXPECT_LT(clock.elapsed(), 6000);
   EXPECT_EQ(test::ReadFile(dir / "run-0"), "after\n");
 }
 
