@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <cstdlib>
@@ -10,6 +11,12 @@
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 #include "voice_application.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// libspeechd parses the server's long voice list with strstr, which
+// AddressSanitizer's checking wrapper makes take minutes.
+extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+#endif
 
 namespace lumetra {
 namespace {
@@ -82,6 +89,14 @@ class PrivateSpeechDispatcher {
   const std::string& Problem() const { return problem_; }
   std::string Socket() const { return dir_ / "sock"; }
   std::string Log() const { return test::ReadFile(dir_ / "log/speech-dispatcher.log"); }
+  // The commands and texts clients sent, for a failure's message.
+  std::string Sent() const {
+    std::string out;
+    const std::string log = Log();
+    for (size_t at = log.find("DATA:|"); at != std::string::npos; at = log.find("DATA:|", at + 1))
+      out += log.substr(at, log.find('\n', at) - at) + "\n";
+    return out;
+  }
 
  private:
   test::TempFolder dir_;
@@ -98,14 +113,19 @@ TEST(DesktopSpeech, SpeechDispatcherSpeaksTheHeadline) {
     ASSERT_TRUE(speech.Load());
     speech.Speak(SJ("最初の見出し"), 0, 150);
     speech.Speak(SJ("今日のニュースです"), 2, 200);  // replaces the first while the engine starts
+    // The engine lists every voice of the server first, which takes seconds
+    // (much longer under the sanitizers); the large log is read now and then.
+    QElapsedTimer sinceRead;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
+          if (sinceRead.isValid() && sinceRead.elapsed() < 300) return false;
+          sinceRead.start();
           const std::string log = server.Log();
           const size_t said = log.find("DATA:|今日のニュースです");
           return said != std::string::npos && log.find("samples to audio", said) != std::string::npos;
         },
-        30000))
-        << "speech-dispatcher did not speak the text";
+        120000))
+        << "speech-dispatcher did not speak the text; what it was sent:\n" << server.Sent();
     const std::string log = server.Log();
     EXPECT_NE(log.find("SET SELF LANGUAGE ja"), std::string::npos);
     EXPECT_NE(log.find("SET SELF RATE 50"), std::string::npos);
