@@ -80,6 +80,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
   services.colourEditorAvailable = [this] { return ports_->dialogs->ColourEditorAvailable(); };
+  services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
+  services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
+  services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
