@@ -37,6 +37,7 @@
 #include "platform/user_prompt.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
 #include "voice/event_sounds.h"
@@ -83,11 +84,15 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
   services.colourEditorAvailable = [this] { return ports_->dialogs->ColourEditorAvailable(); };
+  services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
+  services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
+  services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
   // "読み上げする"; the character's window items have nothing to act on here.
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
   };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
+  AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
@@ -145,6 +150,19 @@ void TChirpels::FormCreate() {
   const QColor face = QApplication::palette().color(QPalette::Button);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder, Rgb(face.red(), face.green(), face.blue()));
   platform::PostMessage(Handle(), to_main::kStartUp, 0, 0);
+}
+
+void TChirpels::AttachVoiceToBars() {
+  BarAttachments attached = barAttachments();
+  attached.headlineStarted = [](const HeadlineStarted& h) { readAloud().SpeakHeadline(h.bar, h.definition, h.text); };
+  attached.headlinesUpdated = [](int, bool hidden) { SoundHeadlinesShown(hidden); };
+  attached.screenSaverStarted = [] { readAloud().UnloadCharacter(); };
+  // A new keyword find sounds; the found-URL list of the keyword watch joins
+  // here and keeps the sound.
+  attached.showFoundList = [](int, bool byUser) {
+    if (!byUser) SoundKeywordFound(false);
+  };
+  InstallBarAttachments(std::move(attached));
 }
 
 void TChirpels::RegisterFileTypes() {

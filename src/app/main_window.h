@@ -60,6 +60,8 @@ class TChirpels : public QWidget {
   void OpenHandedAddress(const std::string& address);
   void WriteHandleFile();
   void CleanTemporaryFiles();
+  // Read-aloud and the bars' sounds hook into the bar windows.
+  void AttachVoiceToBars();
   void RegisterFileTypes();
   void StartCompanionHidden();
   void CloseCompanion();
