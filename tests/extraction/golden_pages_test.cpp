@@ -45,12 +45,12 @@ class CellsPerTable : public WeatherWalk {
  public:
   void Begin(WeatherParse&) override { cells.clear(); }
   void Line(WeatherParse& parse, const std::string& lower) override {
-    if (parse.AreaState() != 2) {
+    if (parse.AreaState() != ParseArea::Inside) {
       parse.SetAcceptShort(true);
-      parse.SetAreaState(2);
+      parse.SetAreaState(ParseArea::Inside);
     }
     if (lower.find("/table>") != std::string::npos) {
-      parse.SetAreaState(10);
+      parse.SetAreaState(ParseArea::SectionEnded);
       Flush(parse);
     }
   }
