@@ -5,7 +5,7 @@
 
 #include "extraction/parse_definition.h"
 #include "platform/sjis_text.h"
-#include "retrieval/http_check.h"
+#include "retrieval/http_check.h"  // the partner's domain
 
 namespace lumetra {
 
@@ -70,7 +70,7 @@ void PageScanner::Emit(HeadlineRows rows, std::string address) {
 }
 
 void PageScanner::ReplacePartnerHost(std::string& address) const {
-  const std::string& host = SponsorPartnerHost();
+  const std::string& host = run_.partnerHost;
   if (!sponsored_ || host.empty() || url_.find(kSponsorPartnerDomain) == std::string::npos) return;
   size_t at = address.find("http://");
   if (at == std::string::npos) return;

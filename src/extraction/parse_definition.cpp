@@ -170,7 +170,7 @@ HeadlineResult AddHeadline(int bar, bool background, int index, const NewsDefini
   return result;
 }
 
-bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
+bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, const std::string& partnerHost) {
   if (!ValidBar(bar)) return false;
   BarHeadlines& b = barHeadlines(bar);
   if (b.Parsing) return false;
@@ -182,6 +182,7 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
   run.index = index < 0 ? -1 : index;
   run.background = background;
   run.keywordCheck = keywordCheck;
+  run.partnerHost = partnerHost;
   std::string cache;
   if (index >= 0) {
     run.definition = list.Item(index);
@@ -252,14 +253,14 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
   return out.produced > 0;
 }
 
-void CollectSponsorHeadlines(int bar) {
+void CollectSponsorHeadlines(int bar, const std::string& partnerHost) {
   if (!ValidBar(bar)) return;
   BarHeadlines& b = barHeadlines(bar);
   std::vector<ListedHeadline> collected;
   for (int i = 0; i < NewsList().Count; ++i) {
     if (NewsList().Item(i).Sponsor == 0) continue;
     const int count = NewsList().Count;
-    if (ParseDefinition(bar, i, true, false))
+    if (ParseDefinition(bar, i, true, false, partnerHost))
       collected.insert(collected.end(), b.Background.begin(), b.Background.end());
     if (NewsList().Count < count) --i;  // an expired one was deleted
   }

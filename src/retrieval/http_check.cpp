@@ -122,11 +122,6 @@ const char* ErrorName(HttpError error) {
 
 }  // namespace
 
-std::string& SponsorPartnerHost() {
-  static std::string host;
-  return host;
-}
-
 const char* StepResultName(StepResult result) {
   switch (result) {
     case StepResult::Changed: return "changed";
@@ -523,7 +518,7 @@ void THttpCheck::OnLine(std::string_view received) {
   }
   if (def.Sponsor != 0 && IsPartnerHost(parts_.host)) {
     if (std::optional<std::string> frame = MainFrameAddress(line)) {
-      SponsorPartnerHost() = HostAfterScheme(*frame);
+      partnerHost_ = HostAfterScheme(*frame);
       SetUpRedirect(*frame);
       return;
     }

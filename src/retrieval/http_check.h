@@ -39,9 +39,6 @@ class PatrolScheduler;
 // served through a frame named "mainframe". No such partner exists yet, so
 // the domain is one that never resolves.
 inline constexpr char kSponsorPartnerDomain[] = "partner.lumetra.example";
-// The host of the last main frame followed for a sponsored definition; the
-// parser puts it into the links of such definitions.
-std::string& SponsorPartnerHost();
 
 // Work files in the data folder and the definition set's page.
 inline constexpr char kPageWorkFile[] = "temph.tmp";
@@ -105,6 +102,9 @@ class THttpCheck : public QObject {
 
   platform::WindowHandle Handle() const;
   PatrolScheduler& Patrol() { return *patrol_; }
+  // The host of the last main frame followed for a sponsored definition of
+  // the partner; parses of such definitions put it into their links.
+  const std::string& PartnerHost() const { return partnerHost_; }
 
   void SetLimits(const FetchLimits& limits) { limits_ = limits; }
   const FetchLimits& Limits() const { return limits_; }
@@ -187,6 +187,7 @@ class THttpCheck : public QObject {
   platform::HttpClient* client_ = nullptr;
   QTimer watchdog_;
   FetchLimits limits_;
+  std::string partnerHost_;
   FetchHooks hooks_;
   std::unique_ptr<platform::CookieStore> cookies_;
   bool cookiesChosen_ = false;

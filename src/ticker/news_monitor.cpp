@@ -919,7 +919,8 @@ void TNewsMonitor::ParseDefinition(int index, bool background) {
       if (self) self->ShowDefinition(self->DefinitionIndex());
     });
   };
-  const bool found = lumetra::ParseDefinition(number_, index, background, true);
+  const THttpCheck* check = PageCheck();
+  const bool found = lumetra::ParseDefinition(number_, index, background, true, check ? check->PartnerHost() : std::string());
   if (!self || background || closing_ || closed_) return;
   // A missing page cache leaves the lists as they were.
   if (found || (lists.LinkDefinition == index && !lists.Lines.empty())) {

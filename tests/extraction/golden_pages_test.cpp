@@ -18,7 +18,6 @@
 #include "iconv_reference.h"
 #include "encodings/encodings.h"
 #include "extraction/extraction_hooks.h"
-#include "retrieval/http_check.h"
 
 namespace lumetra::test {
 namespace {
@@ -225,10 +224,7 @@ class GoldenPages : public ExtractionTest {
   }
 
   bool ParseWithPartner(int index, bool background) {
-    SponsorPartnerHost() = kPartnerHost;
-    const bool found = ParseDefinition(0, index, background, false);
-    SponsorPartnerHost().clear();
-    return found;
+    return ParseDefinition(0, index, background, false, kPartnerHost);
   }
 };
 

@@ -385,9 +385,8 @@ TEST_F(HttpCheck, ASponsoredPageOfThePartnerIsFollowedIntoItsMainFrame) {
   Add("http://www.partner.lumetra.example/zero.html", "zero");
   int i = Add("http://www.partner.lumetra.example/frames.html", "sponsored");
   Def(i).Sponsor = 5;
-  SponsorPartnerHost().clear();
   EXPECT_EQ(Step(i).result, StepResult::Changed);
-  EXPECT_EQ(SponsorPartnerHost(), "news.partner.lumetra.example");
+  EXPECT_EQ(check->PartnerHost(), "news.partner.lumetra.example");
   EXPECT_NE(Cache(i).find("of the sponsor"), std::string::npos);
   // Sponsored definitions keep their address.
   EXPECT_EQ(FieldText(Def(i).Url), "http://www.partner.lumetra.example/frames.html");
