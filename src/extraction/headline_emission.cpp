@@ -54,6 +54,8 @@ void PageScanner::Emit(HeadlineRows rows, std::string address) {
   RowSplitOptions o = split_;
   o.acceptShort = acceptShort_;
   if (!RowSplit(shown, o)) {
+    // A feed item is whole in itself: nothing of it joins the next one.
+    if (rss_) return;
     // Too short: remembered, and carried into the next headline.
     pendingAddress_ = address;
     carried_ = std::string(Trimmed(rows[0] + rows[1] + rows[2]));

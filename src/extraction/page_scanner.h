@@ -43,6 +43,30 @@ enum class ScanState {
   InItem,  // inside a feed item
 };
 
+// Where a feed item's value goes.
+enum class FeedField { Title, Subject, Description, Link, Identifier, About, Href };
+// The tag that opened a feed item, which decides the tag that ends it.
+enum class ItemOpener { Item, Description, Entry };
+
+// The fields of the feed item being read, each as first given.
+struct FeedItem {
+  ItemOpener opener = ItemOpener::Item;
+  std::string title, subject, description;
+  std::string link;        // <link> text
+  std::string alternate;   // Atom: <link rel="alternate" href> or one without rel
+  std::string identifier;  // <identifier>, dc:identifier
+  std::string about;       // rdf:about
+  std::string href;        // any other href inside the item
+  // An element whose value is being read, perhaps across lines.
+  bool reading = false;
+  struct Reading {
+    FeedField field = FeedField::Title;
+    std::string closing;  // "</description"
+    bool cdata = false;
+    std::string value;
+  } readingState;
+};
+
 // How the bar lays out the rows of this definition's headlines.
 RowSplitOptions SplitOptionsFor(const ParseRun& run);
 
@@ -81,6 +105,7 @@ class PageScanner final : public WeatherParse {
     LinkForm form = LinkForm::None;
     std::string value;
     size_t resume = 0;
+    ItemOpener opener = ItemOpener::Item;
   };
 
   struct EndMatch {
@@ -109,7 +134,7 @@ class PageScanner final : public WeatherParse {
   void FindStartTags(Candidate& best) const;
   void OpenHeadline(LinkForm form, const std::string& value, size_t resume);
   void OpenWeatherCell(size_t at);
-  void OpenItem(size_t resume);
+  void OpenItem(size_t resume, ItemOpener opener);
   void DropHeadline();
 
   // scan_headline.cpp
@@ -134,8 +159,11 @@ class PageScanner final : public WeatherParse {
 
   // scan_feed_item.cpp
   void ScanItem();
-  void Fill(int field, const std::string& value, bool completes);
+  bool AtItemBoundary(size_t p, bool* ends) const;
+  void ReadElementValue();
+  void FinishElement();
   bool ItemElementAt(size_t p);
+  void TakeAtomLink(size_t from);
   bool ItemAttributeAt(size_t p);
   void EndItem();
 
@@ -185,7 +213,7 @@ class PageScanner final : public WeatherParse {
   bool skip_ = false;
   LinkForm form_ = LinkForm::None;
   bool cell_ = false;
-  bool fieldsComplete_ = false;
+  FeedItem item_;
   HeadlineRows rows_;
   std::string address_;
   std::string carried_;

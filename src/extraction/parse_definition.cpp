@@ -60,11 +60,13 @@ std::string Joined(const HeadlineRows& rows, const char* separator) {
   return out;
 }
 
-// The address from a later "http:" (or "https:"): a link that passes
-// through a redirecting page opens its target.
+// A link whose address has text before its first "http:" (or "https:"),
+// as a site's own jump page "/jump.cgi?http://...", opens from there. A link
+// that starts with its address stays whole, also when it carries a second
+// address (redirectors, share links "http://r.example/r?u=http://...").
 std::string LinkOf(const std::string& address) {
-  size_t at = std::min(address.find("http:", 1), address.find("https:", 1));
-  return at == std::string::npos ? address : address.substr(at);
+  const size_t at = std::min(address.find("http:"), address.find("https:"));
+  return at == std::string::npos || at == 0 ? address : address.substr(at);
 }
 
 bool Expired(const NewsDefinition& d) {

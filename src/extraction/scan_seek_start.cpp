@@ -74,7 +74,12 @@ PageScanner::Candidate PageScanner::NextStart() const {
     Consider(best, Hit(line_.Find("/tr>", cur_), Found::RowEnd, 4));
   } else if (rss_) {
     Consider(best, Hit(FindTagStart("<item", cur_), Found::Item, 5));
-    Consider(best, Hit(FindTagStart("<rdf:description", cur_), Found::Item, 16));
+    Candidate description = Hit(FindTagStart("<rdf:description", cur_), Found::Item, 16);
+    description.opener = ItemOpener::Description;
+    Consider(best, description);
+    Candidate entry = Hit(FindTagStart("<entry", cur_), Found::Item, 6);
+    entry.opener = ItemOpener::Entry;
+    Consider(best, entry);
     Consider(best, Hit(line_.Find("xmlns:pheedo=", cur_), Found::Skip, 13));
     if (!defaultStart_) FindStartTags(best);
   } else if (defaultStart_) {
@@ -137,7 +142,7 @@ bool PageScanner::SeekStart() {
         OpenWeatherCell(best.pos);
         return true;
       case Found::Item:
-        OpenItem(best.pos + best.length);
+        OpenItem(best.pos + best.length, best.opener);
         return true;
       case Found::None:
         return false;
@@ -179,10 +184,11 @@ void PageScanner::OpenWeatherCell(size_t at) {
   Complete(line_.Size());
 }
 
-void PageScanner::OpenItem(size_t resume) {
+void PageScanner::OpenItem(size_t resume, ItemOpener opener) {
   rows_ = {};
   address_.clear();
-  fieldsComplete_ = false;
+  item_ = {};
+  item_.opener = opener;
   state_ = ScanState::InItem;
   cur_ = resume;
 }

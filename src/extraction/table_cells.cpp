@@ -53,7 +53,9 @@ void EmitTableGrid(const TableState& table, TableLayout layout, int count,
       const TableCell& cell = table.Cells.Read(index < stored ? static_cast<int>(index) : -1);
       text += cell.Text;
       if (address.empty()) address = cell.Address;
-      if (count > 0 && (i + 1) % count == 0 && !text.empty()) {
+      // The first cell of a line never ends a headline: with a count of 1
+      // the first two cells form one headline and every later cell one.
+      if (count > 0 && i > 0 && (i + 1) % count == 0 && !text.empty()) {
         emit(text, address);
         text.clear();
         address.clear();

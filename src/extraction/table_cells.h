@@ -54,9 +54,11 @@ struct TableState {
 
 // Emits the grid of `table` in `layout` (across or down), `count`
 // cells to one headline (TableCellsX or TableCellsY). A headline is emitted
-// when its last cell is reached and its text is not empty; text left at the
-// end of a row (column) is dropped. A count of 0 makes every row (column)
-// one headline.
+// when its last cell is reached and its text is not empty, never after the
+// first cell of a row (column), so a count of 1 joins the first two cells
+// and makes every later cell a headline of its own; text left at the end of
+// a row (column) is dropped. A count of 0 makes every row (column) one
+// headline.
 void EmitTableGrid(const TableState& table, TableLayout layout, int count,
                    const std::function<void(const std::string& text, const std::string& address)>& emit);
 
