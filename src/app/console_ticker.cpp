@@ -86,6 +86,16 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
 
   THttpCheck check;
+  // A page that did not come is said so, with the reason, once per step.
+  FetchHooks hooks;
+  hooks.stepFinished = [](const StepReport& report) {
+    const std::string why = StepProblemText(report);
+    if (why.empty() || report.index < 0 || report.index >= NewsList().Count) return;
+    std::fprintf(stderr, "lumetra: %s: %s (%s)\n", platform::SjisToUtf8(FieldText(NewsList().Item(report.index).Title)).c_str(),
+                 platform::SjisToUtf8(why).c_str(), platform::SjisToUtf8(report.address).c_str());
+    std::fflush(stderr);
+  };
+  check.SetHooks(std::move(hooks));
   PatrolScheduler& patrol = check.Patrol();
   CollectSponsorHeadlines(kConsoleBar, check.PartnerHost());
   for (int i = 0; i < NewsList().Count; ++i)

@@ -321,9 +321,8 @@ TEST_F(HttpCheck, TheRequestCarriesTheProgramsHeadersAndTheBrowsersCookies) {
   server.SetDefault(ScriptedReply::Page(Html({"<li>Headline number one</li>"})));
   struct Case {
     const char* path;
-    bool fullAddressInRequestLine;
     const char* title;
-  } cases[] = {{"/news/index.html", true, "plain"}, {"/ch2/board/", false, "board"}};
+  } cases[] = {{"/news/index.html", "plain"}, {"/ch2/board/", "board"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     int i = Add(server.Url(c.path), c.title);
@@ -331,7 +330,8 @@ TEST_F(HttpCheck, TheRequestCarriesTheProgramsHeadersAndTheBrowsersCookies) {
     const test::ReceivedRequest& got = server.Requests().back();
     EXPECT_EQ(got.method, "GET");
     EXPECT_EQ(got.version, "HTTP/1.1");
-    EXPECT_EQ(got.target.toStdString(), c.fullAddressInRequestLine ? server.Url(c.path) : std::string(c.path));
+    // The origin form: the site gets the path, only a proxy the full address.
+    EXPECT_EQ(got.target.toStdString(), std::string(c.path));
     EXPECT_EQ(got.Header("User-Agent"), THttpCheck::kUserAgent);
     EXPECT_EQ(got.Header("Accept"), "application/x-www-form-urlencoded");
     EXPECT_EQ(got.Header("Accept-Language"), "ja");
@@ -456,7 +456,8 @@ TEST_F(HttpCheck, TheLogMasksCredentialsAndWritesOverAnEndMark) {
   EXPECT_EQ(log.rfind("old line\r\n", 0), 0u);
   EXPECT_EQ(log.find('\x1a'), std::string::npos);
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
-  EXPECT_NE(log.find(" : GET http://********@127.0.0.1"), std::string::npos);
+  EXPECT_NE(log.find(" : GET /secret HTTP/1.1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" : Authorization: Basic ********\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : HTTP/1.1 200 OK\r\n"), std::string::npos);
 }
 
