@@ -214,8 +214,21 @@ void TChirpels::OnStartup() {
   }
   shell_->AddTrayIcon();
   if (st.QuitAllowed) return;
-  // Definition and colour files given on the command line are imported once
-  // bar 0 exists.
+  // Definition and colour files given on the command line (or handed over
+  // meanwhile) are imported once bar 0 exists.
+  for (const std::string& argument : options_.arguments)
+    if (IsImportFileArgument(argument)) pendingImports_.push_back(argument);
+  std::vector<std::string> files = std::move(pendingImports_);
+  pendingImports_.clear();
+  for (const std::string& path : files) ImportStartFile(path);
+}
+
+void TChirpels::ImportStartFile(const std::string& path) {
+  if (!pageCheckCreated_ || NewsMonitorOf(0) == nullptr || NewsList().Count == 0) {
+    pendingImports_.push_back(path);
+    return;
+  }
+  HandleDroppedFiles(0, {path});
 }
 
 void TChirpels::CreatePageCheck() {
@@ -260,7 +273,14 @@ void TChirpels::OnCopyData(const CopyData* data) {
   if (!data) return;
   std::string text = ReceiveHandoffText(data->lpData, data->cbData);
   if (text.empty() || text[0] != '\t') return;
-  OpenHandedAddress(text.substr(1));
+  const std::string argument = text.substr(1);
+  // A second start's definition or colour file (one that is gone is
+  // dropped); anything else is an address to open.
+  if (IsImportFileArgument(argument)) {
+    if (platform::FileExists(argument)) ImportStartFile(argument);
+    return;
+  }
+  OpenHandedAddress(argument);
 }
 
 void TChirpels::OpenHandedAddress(const std::string& address) {
