@@ -116,13 +116,15 @@ TEST(DesktopSpeech, SpeechDispatcherSpeaksTheHeadline) {
     // The engine lists every voice of the server first, which takes seconds
     // (much longer under the sanitizers); the large log is read now and then.
     QElapsedTimer sinceRead;
+    bool spoken = false;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-          if (sinceRead.isValid() && sinceRead.elapsed() < 300) return false;
+          if (spoken || (sinceRead.isValid() && sinceRead.elapsed() < 300)) return spoken;
           sinceRead.start();
           const std::string log = server.Log();
           const size_t said = log.find("DATA:|今日のニュースです");
-          return said != std::string::npos && log.find("samples to audio", said) != std::string::npos;
+          spoken = said != std::string::npos && log.find("samples to audio", said) != std::string::npos;
+          return spoken;
         },
         120000))
         << "speech-dispatcher did not speak the text; what it was sent:\n" << server.Sent();
