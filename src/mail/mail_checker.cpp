@@ -272,7 +272,7 @@ void MailChecker::Connect(const std::string& address) {
   options.dataDisp = s.MailDataDisp;
   options.maxSessionBytes = limits_.maxSessionBytes;
   session_ = std::make_unique<Pop3Session>(currentAccount_, userName_, password_, *client_, result_, options,
-                                           spamLists());
+                                           SpamListsInUse());
   TransportEvents events;
   events.data = [this](std::string_view bytes) { OnData(bytes); };
   events.closed = [this] {

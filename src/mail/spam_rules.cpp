@@ -28,16 +28,7 @@ std::vector<std::string> SplitTabs(std::string_view text) {
 
 std::vector<std::string> ReadRules(const std::string& path) {
   std::vector<std::string> rules;
-  auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return rules;
-  std::string_view rest(*bytes);
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    std::string_view line = TrimBlanks(rest.substr(0, end));
-    if (!line.empty()) rules.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
+  LoadTextList(path, rules);
   return rules;
 }
 
@@ -83,15 +74,14 @@ void SpamLists::LoadSpamLists(const std::string& dataFolder) {
 }
 
 bool SpamLists::SaveSpamList(const std::string& dataFolder, bool exceptions) const {
-  std::string text;
-  for (const std::string& rule : exceptions ? exclusions : spam) text += rule + "\r\n";
-  return platform::WriteFileAtomically(JoinPath(dataFolder, exceptions ? kSpamExListFile : kSpamListFile), text);
+  return SaveTextList(JoinPath(dataFolder, exceptions ? kSpamExListFile : kSpamListFile), exceptions ? exclusions : spam);
 }
 
-SpamLists& spamLists() {
-  static SpamLists lists;
-  return lists;
+std::vector<std::string>& SpamListInUse(bool exceptions) {
+  return exceptions ? textLists().SpamExList : textLists().SpamList;
 }
+
+SpamLists SpamListsInUse() { return {textLists().SpamList, textLists().SpamExList}; }
 
 SpamRule ParseSpamRule(std::string_view text) {
   SpamRule rule;

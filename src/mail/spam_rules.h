@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumetra {
+#include "definitions/text_lists.h"
 
-inline constexpr char kSpamListFile[] = "SpamList.txt";
-inline constexpr char kSpamExListFile[] = "SpamExList.txt";
+namespace lumetra {
 
 // Verdicts, stored as a mail's SpamVerdict.
 enum class SpamVerdict : unsigned char { Mail = 0, Spam = 1, Excluded = 2, DeleteAtOnce = 3 };
@@ -34,8 +33,10 @@ struct SpamLists {
   std::vector<std::string>& List(bool exceptions) { return exceptions ? exclusions : spam; }
 };
 
-// The process-wide lists (the mail window and the editor share them).
-SpamLists& spamLists();
+// The lists in use: the text lists of the data folder (textLists()), which
+// the start-up loads and the editor changes.
+std::vector<std::string>& SpamListInUse(bool exceptions);
+SpamLists SpamListsInUse();
 
 // One rule, parsed: the key parts and the content lower-cased.
 struct SpamRule {

@@ -127,7 +127,7 @@ TEST_F(Dovecot, WrongPasswordIsAskedForAgain) {
 TEST_F(Dovecot, ListWithoutUidlAndSpamDeletedOnTheServer) {
   DeliverTwo("frank");
   ASSERT_TRUE(server->Deliver("frank", FakePopServer::JapaneseMail("迷惑", "当選しました", "クリック")));
-  spamLists().spam = {SJ("Subject\t当選\tO\tX\t")};
+  textLists().SpamList = {SJ("Subject\t当選\tO\tX\t")};
   AddAccount("127.0.0.1", "frank", "secret6");
   ASSERT_TRUE(RunCheck());
   ASSERT_EQ(MailList().Count, 2) << Lines() << test::ReadFile(folder / "Pop.Log");

@@ -42,7 +42,8 @@ class MailCheckFixture : public testing::Test {
     MailAccounts().InitAccount(0);
     MailList().Count = 0;
     MailList().InitMail(0);
-    spamLists() = SpamLists();
+    textLists().SpamList.clear();
+    textLists().SpamExList.clear();
     limits.watchdogMs = 400;
     limits.dialUpWatchdogMs = 400;
     limits.sessionMaxMs = 5000;

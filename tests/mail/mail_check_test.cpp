@@ -197,7 +197,7 @@ TEST_F(MailCheck, SpamRulesMarkOrDeleteAndConfirmedSpamGoesNextTime) {
   AddAccount("127.0.0.1", "alice", "secret1");
   server.mailbox.push_back({"uid-ad", FakePopServer::JapaneseMail("広告屋", "激安セール", "今だけ")});
   server.mailbox.push_back({"uid-junk", FakePopServer::JapaneseMail("迷惑", "当選しました", "クリック")});
-  spamLists().spam = {SJ("Subject\t激安\tO\tO\t"), SJ("Subject\t当選\tO\tX\t")};
+  textLists().SpamList = {SJ("Subject\t激安\tO\tO\t"), SJ("Subject\t当選\tO\tX\t")};
   ASSERT_TRUE(RunCheck());
   // Deleted at once: never listed, gone after QUIT.
   EXPECT_EQ(server.deleted, std::vector<std::string>{"uid-junk"});
