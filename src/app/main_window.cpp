@@ -126,7 +126,8 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
-  st.HelpFile = JoinPath(st.ProgramFolder, "Lumetra.chm");
+  // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
+  st.HelpFile = JoinPath(st.ProgramFolder, "data/manual/index.html");
   shell_->RegisterMainHotKeys();
   resize(0, 0);
   const QColor face = QApplication::palette().color(QPalette::Button);
