@@ -960,7 +960,7 @@ PatrolBar* TNewsMonitor::PatrolModel() const {
 void TNewsMonitor::ArmPatrol() {
   PatrolBar* model = PatrolModel();
   if (!model) return;
-  // FetchMode 0 for bar 0, 1 for the others; the first step runs at once.
+  // Round for bar 0, Own for the others; the first step runs at once.
   model->patrolOn = true;
   model->definition = DefinitionIndex();
   model->startIndex = DefinitionIndex();
@@ -973,7 +973,7 @@ void TNewsMonitor::ArmPatrol() {
 void TNewsMonitor::FetchShownDefinition() {
   PatrolBar* model = PatrolModel();
   if (!model || !model->exists) return;
-  model->fetchMode = kFetchOwn;
+  model->fetchMode = FetchMode::Own;
   PageCheck()->Patrol().OnPatrolTimer(number_);
 }
 
@@ -1009,7 +1009,7 @@ void TNewsMonitor::ViewerTimerTick() {
   viewerTimer_->stop();
   PatrolBar* model = PatrolModel();
   if (!model || !model->exists) return;
-  model->fetchMode = kFetchSecondary;
+  model->fetchMode = FetchMode::Secondary;
   model->secondaryDefinition = viewerDefinition_;
   PageCheck()->Patrol().OnPatrolTimer(number_);
   viewerDoneTimer_->start();
