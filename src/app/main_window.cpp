@@ -27,6 +27,7 @@
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
+#include "mail/mail_window_ui.h"
 #include "platform/bell_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
@@ -80,6 +81,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
   ports_->dialogs = MakeDialogWindows();
+  ports_->mail = MakeMailWindowPort();
   // The bars' menus, and the bars as the definition editor and the imports see them.
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
@@ -202,8 +204,9 @@ void TChirpels::CleanTemporaryFiles() {
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
-  // The set-up wizard, the splash, dial-up and the mail window come up here,
-  // in this order, as they are built; then the page-check window and the bars.
+  // The set-up wizard, the splash and dial-up come up here, in this order, as
+  // they are built; then the mail window, the page-check window and the bars.
+  if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
   CreatePageCheck();
   pageCheckCreated_ = true;
   for (int n = 0; n < kBarCount; ++n) {
@@ -320,10 +323,14 @@ void TChirpels::FormClose() {
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;
+  // A running mail session ends first: its state goes into the files saved
+  // now. A check the user started is left to end as the program does.
+  if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
+    ports_->mail->EndSession();
   SaveMailFilesAtShutdown(st.DataFolder);
-  // The mail window is closed here once it exists; then the bars, 0 to 5,
-  // each saving its own settings; then fetching stops, a half-received page
-  // left uncommitted.
+  // The mail window, then the bars, 0 to 5, each saving its own settings;
+  // then fetching stops, a half-received page left uncommitted.
+  ports_->mail->CloseWindow();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);

@@ -1,5 +1,6 @@
 #include "mail/mail_files.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -92,14 +93,16 @@ TIPlist4::TIPlist4() : RecordList(InitialAccount()) {}
 FileLoad TIPlist4::LoadAccounts(const std::string& path) {
   Count = 0;
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return FileLoad::Missing;
+  // A file that is there but cannot be read is not an absent one.
+  if (!bytes) return platform::FileExists(path) ? FileLoad::Refused : FileLoad::Missing;
   ByteReader r(*bytes);
   int32_t n = 0, version = 0;
-  if (!r.Get(n) || !r.Get(version)) return FileLoad::Loaded;
+  if (!r.Get(n) || !r.Get(version)) return bytes->empty() ? FileLoad::Loaded : FileLoad::Damaged;
   if (version >= 208) return FileLoad::Refused;
+  if (n < 0) return FileLoad::Damaged;
   for (int32_t i = 0; i < n; ++i) {
     MailAccount a = InitialAccount();
-    if (!ReadAccount(r, version, a)) break;
+    if (!ReadAccount(r, version, a)) return FileLoad::Damaged;
     if (version < 204) a.AccountFlags = 0;
     a.ErrorShown = 0;
     a.MessageCount = 0;
@@ -176,19 +179,44 @@ TMaillist& MailList() {
 
 void LoadAccountsAtStart(const std::string& dataFolder) {
   const std::string accounts = platform::JoinPath(dataFolder, kAccountsFile);
-  AccountFileRefused() = MailAccounts().LoadAccounts(accounts) == FileLoad::Refused;
-  if (AccountFileRefused())
-    std::fprintf(stderr, "lumetra: %s is of a newer version; it is kept as it is\n", accounts.c_str());
+  const FileLoad load = MailAccounts().LoadAccounts(accounts);
+  AccountFileRefused() = load == FileLoad::Refused || load == FileLoad::Damaged;
+  if (load == FileLoad::Refused)
+    std::fprintf(stderr, "lumetra: %s is unreadable or of a newer version; it is kept as it is\n", accounts.c_str());
+  else if (load == FileLoad::Damaged)
+    std::fprintf(stderr, "lumetra: %s is damaged; the accounts read from it are used, the file is kept\n",
+                 accounts.c_str());
 }
 
 void LoadMailListAtStart(const std::string& dataFolder) {
   MailList().LoadMailList(platform::JoinPath(dataFolder, kMailListFile));
 }
 
+bool SaveAccountsFile(const std::string& dataFolder) {
+  const std::string path = platform::JoinPath(dataFolder, kAccountsFile);
+  if (AccountFileRefused()) {
+    // The file that did not load is never written over: with accounts to
+    // keep, it is first put aside under a name of its own.
+    if (MailAccounts().Count <= 0) return false;
+    const std::string kept =
+        path + ".kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
+    if (platform::FileExists(path) && (platform::FileExists(kept) || std::rename(path.c_str(), kept.c_str()) != 0)) {
+      std::fprintf(stderr, "lumetra: %s could not be put aside; the accounts are not saved\n", path.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "lumetra: the earlier %s is kept as %s\n", path.c_str(), kept.c_str());
+    AccountFileRefused() = false;
+  }
+  return MailAccounts().SaveAccounts(path);
+}
+
+bool SaveMailListFile(const std::string& dataFolder) {
+  return MailList().SaveMailList(platform::JoinPath(dataFolder, kMailListFile));
+}
+
 void SaveMailFilesAtShutdown(const std::string& dataFolder) {
-  if (!(AccountFileRefused() && MailAccounts().Count == 0))
-    MailAccounts().SaveAccounts(platform::JoinPath(dataFolder, kAccountsFile));
-  MailList().SaveMailList(platform::JoinPath(dataFolder, kMailListFile));
+  SaveAccountsFile(dataFolder);
+  SaveMailListFile(dataFolder);
 }
 
 }  // namespace lumetra

@@ -106,7 +106,9 @@ static_assert(sizeof kPasswordKey == 31);
 // p mod key length; applied twice it gives the text back.
 std::string ScramblePassword(std::string_view text, std::string_view key = kPasswordKey);
 
-enum class FileLoad { Loaded, Missing, Refused };
+// Damaged: the header or a record is cut short; the whole records before it
+// are loaded.
+enum class FileLoad { Loaded, Missing, Refused, Damaged };
 
 // Both lists keep the spare record at Count initialised: Append fills it and
 // initialises the next one.
@@ -139,10 +141,15 @@ TIPlist4& MailAccounts();
 TMaillist& MailList();
 
 // Start-up and shutdown of both files in the data folder. An account file
-// that was refused (a newer version) is not replaced by the empty list it
-// left.
+// that did not load (unreadable, newer, damaged) is never written over: it
+// stays as it is while there are no accounts to save, and is put aside as
+// "Maccount.USR.kept-<time>" before accounts are saved in its place.
 void LoadAccountsAtStart(const std::string& dataFolder);
 void LoadMailListAtStart(const std::string& dataFolder);
+// "Maccount.USR" (also after a password was entered again); false when not written.
+bool SaveAccountsFile(const std::string& dataFolder);
+// "Maccount.DAT" (after every check, so a crash forgets no seen mail).
+bool SaveMailListFile(const std::string& dataFolder);
 void SaveMailFilesAtShutdown(const std::string& dataFolder);
 
 }  // namespace lumetra

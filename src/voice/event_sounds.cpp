@@ -55,16 +55,6 @@ void PlayEventSound(int index, bool fallback) {
   }
 }
 
-void SoundNewMail(bool mailWindowVisible, bool silentCheck) {
-  if (mailWindowVisible || silentCheck) return;
-  PlayEventSound(kSoundNewMail, true);
-}
-
-void SoundNoNewMail(bool mailWindowVisible, bool accountFailed) {
-  if (!settings().BeepGo || mailWindowVisible || accountFailed) return;
-  PlayEventSound(kSoundNoNewMail, true);
-}
-
 void SoundStartUp(bool splashShown) {
   if (!settings().BeepGo || !splashShown) return;
   PlayEventSound(kSoundStartUp, false);

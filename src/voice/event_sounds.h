@@ -39,12 +39,10 @@ std::string EventSoundPath(int index);
 // Plays sound `index` if its file exists; otherwise beeps when `fallback`.
 void PlayEventSound(int index, bool fallback);
 
-// The events, each with its own conditions ("BeepGo" is read here).
-// A mail check found new mail: not while the mail window is visible nor for
-// a silent check; played even with "BeepGo" off.
-void SoundNewMail(bool mailWindowVisible, bool silentCheck);
-// A mail check the user asked for found none (not when an account failed).
-void SoundNoNewMail(bool mailWindowVisible, bool accountFailed);
+// The events, each with its own conditions ("BeepGo" is read here). The
+// mail check applies its own (new mail sounds even with "BeepGo" off) and
+// plays through PlayEventSound.
+
 // Start-up, as the splash shows; a missing file stays silent.
 void SoundStartUp(bool splashShown);
 // Updated headlines are shown on a bar that is not quiet (hidden).

@@ -51,15 +51,6 @@ TEST_F(EventSounds, EachEventFollowsItsConditions) {
     int index;
     const char* expected;  // "file", "beep" or ""
   } cases[] = {
-      {"new mail, BeepGo off: still played", false, true, [] { SoundNewMail(false, false); }, kSoundNewMail, "file"},
-      {"new mail, BeepGo off, no file: beep", false, false, [] { SoundNewMail(false, false); }, kSoundNewMail, "beep"},
-      {"new mail, window visible", true, true, [] { SoundNewMail(true, false); }, kSoundNewMail, ""},
-      {"new mail, silent check", true, true, [] { SoundNewMail(false, true); }, kSoundNewMail, ""},
-      {"no mail", true, true, [] { SoundNoNewMail(false, false); }, kSoundNoNewMail, "file"},
-      {"no mail, no file: beep", true, false, [] { SoundNoNewMail(false, false); }, kSoundNoNewMail, "beep"},
-      {"no mail, BeepGo off: silent", false, true, [] { SoundNoNewMail(false, false); }, kSoundNoNewMail, ""},
-      {"no mail, window visible", true, true, [] { SoundNoNewMail(true, false); }, kSoundNoNewMail, ""},
-      {"no mail, an account failed", true, true, [] { SoundNoNewMail(false, true); }, kSoundNoNewMail, ""},
       {"start-up", true, true, [] { SoundStartUp(true); }, kSoundStartUp, "file"},
       {"start-up, file deleted: silent", true, false, [] { SoundStartUp(true); }, kSoundStartUp, ""},
       {"start-up, no splash", true, true, [] { SoundStartUp(false); }, kSoundStartUp, ""},
