@@ -76,6 +76,9 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   CommandLine cl = ParseCommandLine(argc, argv);
+  // Each run changes into its data folder; a relative one must not be
+  // taken again from there.
+  MakeDataFolderArgumentsAbsolute(cl.dataFolder);
   if (cl.help) {
     std::printf(
         "Usage: lumetra [--data-dir DIR] [--console] [ADDRESS|FILE.NUD|FILE.NCD ...]\n"

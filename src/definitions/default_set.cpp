@@ -6,18 +6,13 @@
 #include <functional>
 #include <map>
 
+#include "core/data_files.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
 
 namespace {
-
-// A definition file that existed but did not load at this start.
-bool& DefinitionFileRefused() {
-  static bool refused = false;
-  return refused;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -288,39 +283,54 @@ void InstallDefaultColourSets(TIPlist6& list, const std::string& programFolder, 
 void LoadDefinitionsAtStart(const std::string& dataFolder, const std::string& programFolder) {
   TIPlist5& list = NewsList();
   const std::string path = platform::JoinPath(dataFolder, kDefinitionsFile);
-  DefinitionFileRefused() = false;
-  if (platform::FileExists(path)) {
-    if (!list.LoadDefinitions(path)) {
-      DefinitionFileRefused() = true;
-      std::fprintf(stderr, "lumetra: %s could not be loaded; it is kept as it is\n", path.c_str());
-    }
+  if (!platform::PathExists(path)) {
+    NoteDataFileAbsent(path);
+    InstallDefaultDefinitions(list, programFolder, path);
     return;
   }
-  InstallDefaultDefinitions(list, programFolder, path);
+  if (list.LoadDefinitions(path)) {
+    NoteDataFileLoaded(path);
+    return;
+  }
+  // The list stays empty, as the format wants; the file stays as it is.
+  const std::string backup = platform::JoinPath(dataFolder, kDefinitionsBackupFile);
+  NoteDataFileRefused({path, backup, TIPlist5::FileLoads(backup)});
 }
 
 void LoadColourSetsAtStart(const std::string& dataFolder, const std::string& programFolder, uint32_t buttonFace) {
   TIPlist6& list = ColourList();
   const std::string path = platform::JoinPath(dataFolder, kColoursFile);
-  const bool exists = platform::FileExists(path);
-  const ColourLoad loaded = exists ? list.LoadColourSets(path) : ColourLoad::Missing;
-  if (loaded == ColourLoad::Loaded) return;
+  const ColourLoad loaded = list.LoadColourSets(path);
+  if (loaded == ColourLoad::Loaded) {
+    NoteDataFileLoaded(path);
+    return;
+  }
   // The presets, with the shipped sets that carry the names new bars look for.
   InstallDefaultColourSets(list, programFolder, buttonFace);
-  if (!exists) list.SaveColourSets(path);
+  if (loaded == ColourLoad::Missing && !platform::PathExists(path)) {
+    NoteDataFileAbsent(path);
+    list.SaveColourSets(path);
+    return;
+  }
+  const std::string backup = platform::JoinPath(dataFolder, kColoursBackupFile);
+  TIPlist6 probe;
+  NoteDataFileRefused({path, backup, probe.LoadColourSets(backup) == ColourLoad::Loaded});
 }
 
 void SaveDefinitionsAtShutdown(const std::string& dataFolder) {
   TIPlist5& list = NewsList();
   const std::string path = platform::JoinPath(dataFolder, kDefinitionsFile);
-  // An empty list replaces neither a file that did not load nor the absence
-  // of a file, which lets the next start install the default set.
-  if (list.Count == 0 && (DefinitionFileRefused() || !platform::FileExists(path))) return;
+  // A file that did not load is kept for recovery; an empty list is not
+  // written where there was no file, which lets the next start install the
+  // default set.
+  if (DataFileRefused(path) || (list.Count == 0 && !platform::PathExists(path))) return;
   list.SaveDefinitions(path);
 }
 
 void SaveColourSetsAtShutdown(const std::string& dataFolder) {
-  ColourList().SaveColourSets(platform::JoinPath(dataFolder, kColoursFile));
+  const std::string path = platform::JoinPath(dataFolder, kColoursFile);
+  if (DataFileRefused(path)) return;
+  ColourList().SaveColourSets(path);
 }
 
 }  // namespace lumetra

@@ -116,9 +116,12 @@ class TIPlist4 : public platform::RecordList<MailAccount> {
   void InitAccount(int index) { InitRecord(index); }
   int Append(const MailAccount& account) { return AppendRecord(account); }
 
-  // A missing file leaves the list empty; a version of 208 or more is refused
-  // (empty list). Records the file does not hold completely are not counted.
+  // A missing file leaves the list empty. A version of 208 or more, a file
+  // that does not hold every account it counts, or one that cannot be read
+  // is refused as a whole (empty list).
   FileLoad LoadAccounts(const std::string& path);
+  // A data file refused at start-up is moved aside (kept) before it is
+  // saved over; likewise for the mail list.
   bool SaveAccounts(const std::string& path);
 
   // The name messages show for an account: its display name, else its server.
@@ -131,6 +134,7 @@ class TMaillist : public platform::RecordList<MailRecord> {
   void InitMail(int index) { InitRecord(index); }
   int Append(const MailRecord& mail) { return AppendRecord(mail); }
 
+  // Version 1 only, and whole; anything else is refused (empty list).
   FileLoad LoadMailList(const std::string& path);
   bool SaveMailList(const std::string& path);
 };
@@ -138,9 +142,8 @@ class TMaillist : public platform::RecordList<MailRecord> {
 TIPlist4& MailAccounts();
 TMaillist& MailList();
 
-// Start-up and shutdown of both files in the data folder. An account file
-// that was refused (a newer version) is not replaced by the empty list it
-// left.
+// Start-up and shutdown of both files in the data folder. A file refused at
+// start-up is not written at shutdown: it is kept for recovery.
 void LoadAccountsAtStart(const std::string& dataFolder);
 void LoadMailListAtStart(const std::string& dataFolder);
 void SaveMailFilesAtShutdown(const std::string& dataFolder);

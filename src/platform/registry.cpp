@@ -168,9 +168,20 @@ bool RegistryStore::LoadFile(const std::string& path) {
   path_ = path;
   keys_.clear();
   dirty_ = false;
-  protect_ = false;
+  protect_ = protectReported_ = false;
+  unreadable_ = false;
   auto bytes = ReadWholeFile(path);
-  if (!bytes) return true;  // no file yet: every value takes its default
+  if (!bytes) {
+    if (!PathExists(path)) return true;  // no file yet: every value takes its default
+    // Present but unreadable is not "absent": the user's settings are in
+    // there, so this run must not write defaults over them.
+    unreadable_ = protect_ = true;
+    std::fprintf(stderr,
+                 "lumetra: the settings file %s cannot be read; built-in settings are used and the file is "
+                 "not written in this run\n",
+                 path.c_str());
+    return false;
+  }
   auto parsed = Parse(*bytes, root_);
   if (!parsed) {
     std::string aside = path + ".corrupt-" +
@@ -187,10 +198,12 @@ bool RegistryStore::LoadFile(const std::string& path) {
 }
 
 bool RegistryStore::Save() {
-  if (!dirty_ || path_.empty()) return true;
+  if (!dirty_ || path_.empty() || readOnly_) return true;
   if (protect_) {
-    std::fprintf(stderr, "lumetra: the damaged settings file %s is left as it is; settings are not saved\n",
-                 path_.c_str());
+    if (!protectReported_)
+      std::fprintf(stderr, "lumetra: the settings file %s is left as it is; settings are not saved\n",
+                   path_.c_str());
+    protectReported_ = true;
     return false;
   }
   std::string folder = path_.substr(0, path_.rfind('/'));
