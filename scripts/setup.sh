@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
   squid dovecot-pop3d openssl
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer); the build skips them without
 )
 
 missing=()

@@ -105,7 +105,10 @@ bool ParseDefaultDefinitions(std::string_view text, const std::string& shippedFo
     std::string problem = ok ? "" : "title missing, too long or not writable in Shift_JIS";
     bool hasAddress = false, hasCategory = false;
     for (size_t i = 0; i < block.values.size() && ok; ++i) {
-      const auto& [key, value] = block.values[i];
+      // Named references, not structured bindings: the lambda below uses
+      // `value`, which clang 14 cannot capture from a binding.
+      const std::string& key = block.values[i].first;
+      const std::string& value = block.values[i].second;
       int number = 0;
       auto flag = [&](uint8_t& field) {
         ok = ToInt(value, 0, 1, number);
@@ -200,7 +203,10 @@ bool ParseDefaultColourSets(std::string_view text, TIPlist6& list, std::vector<s
       problem = "name too long or not writable in Shift_JIS";
     }
     for (size_t i = 0; i < block.values.size() && ok; ++i) {
-      const auto& [key, value] = block.values[i];
+      // Named references, not structured bindings: the lambda below uses
+      // `value`, which clang 14 cannot capture from a binding.
+      const std::string& key = block.values[i].first;
+      const std::string& value = block.values[i].second;
       int number = 0;
       if (key == "slot") {
         ok = ToInt(value, 0, 255, slot);

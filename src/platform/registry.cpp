@@ -85,6 +85,10 @@ bool HasControl(std::string_view s) {
   return false;
 }
 
+// A registry string ends at its first zero character, also when the file
+// carries more after it.
+std::string UpToZero(const std::string& text) { return text.substr(0, text.find('\0')); }
+
 // Parses `"text"` at s[pos], advancing pos past the closing quote.
 std::optional<std::string> ParseQuoted(std::string_view s, size_t& pos) {
   if (pos >= s.size() || s[pos] != '"') return std::nullopt;
@@ -302,7 +306,7 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
     } else {
       auto quoted = ParseQuoted(line, pos);
       if (!quoted) return std::nullopt;
-      name = Utf8ToSjis(*quoted);
+      name = Utf8ToSjis(UpToZero(*quoted));
     }
     if (pos >= line.size() || line[pos] != '=') return std::nullopt;
     std::string_view data = std::string_view(line).substr(pos + 1);
@@ -312,7 +316,7 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
       auto quoted = ParseQuoted(data, p);
       if (!quoted || p != data.size()) return std::nullopt;
       value.type = RegType::String;
-      value.bytes = Utf8ToSjis(*quoted);
+      value.bytes = Utf8ToSjis(UpToZero(*quoted));
     } else if (data.substr(0, 6) == "dword:") {
       std::string digits(data.substr(6));
       if (digits.size() != 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)

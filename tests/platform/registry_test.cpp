@@ -147,6 +147,21 @@ TEST(RegistryStore, ReadOnlyStoreNeverWrites) {
   EXPECT_EQ(store.Find("A", "X")->dword, 1u);  // kept in memory
 }
 
+TEST(RegistryStore, AStringEndsAtItsFirstZeroAndComesBackUnchanged) {
+  using namespace std::string_literals;
+  const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                           "\"Na\0me\"=\"ab\0\x16" "cd\"\n\"Y\"=\"\x16\"\n"s;
+  auto parsed = RegistryStore::Parse(text, RootKey::CurrentUser);
+  ASSERT_TRUE(parsed);
+  ASSERT_NE(parsed->Find("A", "Na"), nullptr);
+  EXPECT_EQ(parsed->Find("A", "Na")->bytes, "ab");
+  EXPECT_EQ(parsed->Find("A", "Y")->bytes, "\x16");
+  const std::string written = parsed->Serialize();
+  auto again = RegistryStore::Parse(written, RootKey::CurrentUser);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Serialize(), written);
+}
+
 TEST(RegistryStore, MissingFileGivesAnEmptyStore) {
   TempFolder dir;
   RegistryStore store;
