@@ -25,10 +25,8 @@ ALLOWED = {
     "dialup": DATA + ["voice", "mail"],
     "extraction": DATA + ["retrieval"],
     "utilities": DATA + ["retrieval", "extraction"],
-    # TODO(layers): the bar window still includes the pointer rules and the
-    # bar menu still opens dialogs directly; both go once they use hooks.
-    "ticker": DATA + ["voice", "retrieval", "extraction", "utilities", "interaction"],
-    "interaction": DATA + ["voice", "retrieval", "extraction", "ticker", "dialogs"],
+    "ticker": DATA + ["voice", "retrieval", "extraction", "utilities"],
+    "interaction": DATA + ["voice", "retrieval", "extraction", "ticker"],
     "watch": DATA + ["voice", "retrieval", "extraction", "ticker", "interaction"],
     "dialogs": DATA + ["voice", "retrieval", "extraction", "mail", "dialup", "utilities",
                        "ticker", "interaction", "watch"],

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/shipped_files.h"
 #include "core/app_state.h"
 #include "core/bar_table.h"
 #include "core/browser_launcher.h"
@@ -80,6 +81,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
   services.colourEditorAvailable = [this] { return ports_->dialogs->ColourEditorAvailable(); };
+  services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
+  services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
+  services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
@@ -125,7 +129,8 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
-  st.HelpFile = JoinPath(st.ProgramFolder, "Lumetra.chm");
+  // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
+  st.HelpFile = JoinPath(ShippedDataFolder(st.ProgramFolder), "manual/index.html");
   shell_->RegisterMainHotKeys();
   resize(0, 0);
   const QColor face = QApplication::palette().color(QPalette::Button);
@@ -134,8 +139,11 @@ void TChirpels::FormCreate() {
 }
 
 void TChirpels::RegisterFileTypes() {
+  // An installed program's package has made the types known already; only a
+  // build run from its folder offers them itself.
+  if (InstalledLayout(app().ProgramFolder)) return;
   std::string exe = platform::ExecutablePath();
-  std::string icon = JoinPath(app().ProgramFolder, "lumetra.ico");
+  std::string icon = JoinPath(ShippedDataFolder(app().ProgramFolder), "icons/hicolor/48x48/apps/lumetra.png");
   platform::RegisterFileTypes({{".NUD", "application/x-lumetra-nud", "Lumetra  File"},
                                {".NCD", "application/x-lumetra-ncd", "Lumetra color File"}},
                               exe, platform::FileExists(icon) ? icon : std::string());

@@ -5,8 +5,10 @@
 namespace lumetra {
 
 BarTable DefaultBarTable() {
-  static const int kZOrder[kBarCount] = {0, 2, 2, 0, 0, 0};
-  static const int kPlacement[kBarCount] = {3, 0, 0, 0, 5, 4};
+  using S = BarStacking;
+  using P = BarPlacement;
+  static const S kZOrder[kBarCount] = {S::FrontOnce, S::Bottom, S::Bottom, S::FrontOnce, S::FrontOnce, S::FrontOnce};
+  static const P kPlacement[kBarCount] = {P::Bottom, P::Automatic, P::Automatic, P::Automatic, P::Right, P::Left};
   static const int kColourSet[kBarCount] = {14, 19, 18, 14, 14, 14};
   static const int kDefinition[kBarCount] = {0, -1, 0, 0, 0, 0};
   BarTable table;
@@ -23,6 +25,16 @@ BarTable DefaultBarTable() {
     s.FloatBottom += 32 * i;
   }
   return table;
+}
+
+std::optional<BarPlacement> PlacementFromStored(int value) {
+  if (value < Stored(BarPlacement::Automatic) || value > Stored(BarPlacement::Right)) return std::nullopt;
+  return static_cast<BarPlacement>(value);
+}
+
+std::optional<BarStacking> StackingFromStored(int value) {
+  if (value < Stored(BarStacking::FrontOnce) || value > Stored(BarStacking::BackOnce)) return std::nullopt;
+  return static_cast<BarStacking>(value);
 }
 
 BarTable& bars() {

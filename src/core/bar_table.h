@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "core/bar_placement.h"
+
 namespace lumetra {
 
 constexpr int kBarCount = 6;
@@ -16,11 +18,11 @@ struct BarSlot {
   int Speed = 1100;          // "NewsShowIntervalN2"
   std::string FontName;          // "NewsMonitorFontNames"
   std::string VerticalFontName;  // "NewsMonitorFontNames2"
-  int ZOrder = 0;            // "NewsMonitorZoder_2": 0 front once, 1 topmost, 2 bottom, 3 normal, 4 back once
+  BarStacking ZOrder = BarStacking::FrontOnce;  // "NewsMonitorZoder_2"
   int HorzDockSize = 21;     // "NewsMonitorHorzDockSize"
   int VertDockSize = 21;     // "NewsMonitorVertDockSize"
   int CoarseScroll = 0;      // "NewsMonitorSmooth_"
-  int Placement = 3;         // "NewsMonitorTaskBarMode": 0 auto, 1 free, 2 top, 3 bottom, 4 left, 5 right
+  BarPlacement Placement = BarPlacement::Bottom;  // "NewsMonitorTaskBarMode"
   bool AutoHide = false;     // "NewsMonitorAutoHide"
   int Alpha = 255;           // "NewsAlpha_"
   bool Hidden = false;       // "NewsMonitorHide"

@@ -48,12 +48,15 @@ const char* const kDefinitionTitleNames[kBarCount] = {"NewMonitorUrlLibNoTitle",
 // Reads one value into its variable; a value of another type than expected
 // is reported and leaves the variable as it was, so one damaged value does
 // not stop the rest of the settings from loading.
-bool ReadInto(const Registry& reg, const char* name, const std::variant<bool*, int*, std::string*>& target) {
+bool ReadInto(const Registry& reg, const char* name, const SettingTarget& target) {
   if (!reg.ValueExists(name)) return false;
   try {
     if (auto* b = std::get_if<bool*>(&target)) **b = reg.ReadBool(name);
     if (auto* i = std::get_if<int*>(&target)) **i = reg.ReadInteger(name);
     if (auto* s = std::get_if<std::string*>(&target)) **s = reg.ReadString(name);
+    // An unknown number keeps what the slot had.
+    if (auto* p = std::get_if<BarPlacement*>(&target)) **p = PlacementFromStored(reg.ReadInteger(name)).value_or(**p);
+    if (auto* z = std::get_if<BarStacking*>(&target)) **z = StackingFromStored(reg.ReadInteger(name)).value_or(**z);
     return true;
   } catch (const RegistryError& e) {
     std::fprintf(stderr, "lumetra: setting %s ignored: %s\n", name, e.what());
@@ -61,10 +64,12 @@ bool ReadInto(const Registry& reg, const char* name, const std::variant<bool*, i
   }
 }
 
-void WriteFrom(Registry& reg, const char* name, const std::variant<bool*, int*, std::string*>& target) {
+void WriteFrom(Registry& reg, const char* name, const SettingTarget& target) {
   if (auto* b = std::get_if<bool*>(&target)) reg.WriteBool(name, **b);
   if (auto* i = std::get_if<int*>(&target)) reg.WriteInteger(name, **i);
   if (auto* s = std::get_if<std::string*>(&target)) reg.WriteString(name, **s);
+  if (auto* p = std::get_if<BarPlacement*>(&target)) reg.WriteInteger(name, Stored(**p));
+  if (auto* z = std::get_if<BarStacking*>(&target)) reg.WriteInteger(name, Stored(**z));
 }
 
 struct ColourDefaults {
@@ -269,7 +274,7 @@ bool ReadDialUpConnectEarly(bool fallback) {
   Registry reg;
   bool value = fallback;
   if (reg.OpenKey(kOptionsKey, false)) {
-    std::variant<bool*, int*, std::string*> target = &value;
+    SettingTarget target = &value;
     ReadInto(reg, "DialUpConnect", target);
   }
   return value;
@@ -290,7 +295,7 @@ void OptionsReadWrite(int mode, Settings& s, BarTable& bt, AppState& st, const M
     Registry veska;
     st.BrowserFree = true;
     if (veska.OpenKey(kCompanionOptionsKey, false)) {
-      std::variant<bool*, int*, std::string*> target = &st.BrowserFree;
+      SettingTarget target = &st.BrowserFree;
       ReadInto(veska, "BrowserFree", target);
     }
   }
@@ -319,7 +324,7 @@ void OptionsReadWrite(int mode, Settings& s, BarTable& bt, AppState& st, const M
     if (name == "SetupQ") name = "SetUpQ";  // the reader's spelling; names ignore case
     if (name == kSoundNames[1] && exists) {
       // The older name is taken while the newer one is absent.
-      std::variant<bool*, int*, std::string*> old = ref.target;
+      SettingTarget old = ref.target;
       ReadInto(reg, "SoundFileName", old);
     }
     if (!(exists && ReadInto(reg, name.c_str(), ref.target))) {
@@ -372,7 +377,7 @@ void WindowSizeReadWrite(int mode, const std::string& componentName, const std::
   if ((mode == 0 || mode == 2) && reg.OpenKey(key, false)) {
     auto read = [&reg](const char* name) {
       int value = 0;
-      std::variant<bool*, int*, std::string*> target = &value;
+      SettingTarget target = &value;
       ReadInto(reg, name, target);
       return value;
     };

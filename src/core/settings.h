@@ -161,10 +161,14 @@ struct MailPrograms {
   std::vector<platform::MailClient> DesktopClients;
 };
 
+// The variable a stored value moves; the placement and stacking of bar 0
+// are stored as their numbers.
+using SettingTarget = std::variant<bool*, int*, std::string*, BarPlacement*, BarStacking*>;
+
 // One stored value: its name and the variable it moves.
 struct SettingRef {
   const char* name;
-  std::variant<bool*, int*, std::string*> target;
+  SettingTarget target;
 };
 
 // Every value of the options key in reading order, bound to `s` and the bar

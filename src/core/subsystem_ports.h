@@ -102,6 +102,13 @@ class DialogsPort {
   virtual bool EditDefinition(int index) = 0;
   virtual void OpenColourEditor(int bar) = 0;  // brings it forward when open
   virtual bool ColourEditorAvailable() const { return false; }
+  // The bar menu's definition items, for the bar that asks.
+  // "取得ニュースのカスタマイズ": the editor, modally; true when it reports a change.
+  virtual bool OpenDefinitionEditor(int /*bar*/) { return false; }
+  // "ヘッドラインニュースＵＲＬのエクスポート" (brought forward when open).
+  virtual void OpenDefinitionExport(int /*bar*/) {}
+  // "ヘッドラインニュースＵＲＬのインポート": a file chosen and imported for the bar.
+  virtual void ImportDefinitionFile(int /*bar*/) {}
 };
 
 // Clock synchronisation through its helper program.

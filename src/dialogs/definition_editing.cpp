@@ -15,11 +15,6 @@ namespace lumetra {
 
 namespace {
 
-EditorBarCalls& Calls() {
-  static EditorBarCalls calls;
-  return calls;
-}
-
 bool ValidRow(const TIPlist5& list, int row) { return row >= 0 && row < list.Count; }
 
 enum class Who { NotSponsored, NotSponsoredNorPlugin, All, NotPlugin, PluginOnly };
@@ -113,41 +108,9 @@ DefinitionEditorState& definitionEditor() {
   return state;
 }
 
-EditorBarCalls InstallEditorBarCalls(EditorBarCalls calls) {
-  EditorBarCalls previous = std::move(Calls());
-  Calls() = std::move(calls);
-  return previous;
-}
-
-bool BarExists(int bar) { return bar >= 0 && bar < kBarCount && Calls().barExists && Calls().barExists(bar); }
-void MakeCurrentBar(int bar) {
-  if (Calls().makeCurrentBar) Calls().makeCurrentBar(bar);
-}
-bool MaintenanceWalkRunning() { return Calls().maintenanceWalkRunning && Calls().maintenanceWalkRunning(); }
-
 int& BarDefinition(int bar) {
   if (bar <= 0 || bar >= kBarCount) return NewsList().CurrentIndex;
   return bars()[bar].Definition;
-}
-
-std::string DefinitionCaption(TIPlist5& list, int current, bool numbered, int index) {
-  std::string caption;
-  if (numbered) {
-    caption = "No." + std::to_string(index);
-    if (index <= 9)
-      caption += "  ";
-    else if (index <= 99)
-      caption += " ";
-  }
-  NewsDefinition& d = list.Item(index);
-  if (d.Category == kCategorySearch) d.HasNew = d.Seen = d.Patrol = 0;
-  if (index == current)
-    caption += SJ(d.HasNew == 1 ? "★" : "■");
-  else
-    caption += SJ(d.HasNew == 1 && d.Seen == 0 ? "☆" : "－");
-  caption += d.Patrol ? SJ("↓ ") : SJ("－ ");
-  caption += d.PluginDefinition ? "* " : "  ";
-  return caption + FieldText(d.Title);
 }
 
 std::optional<int> ParseWholeNumber(std::string_view text) {
@@ -452,7 +415,7 @@ void DefinitionEditSession::Finish(bool accepted) {
     const std::string path = DataFile(kDefinitionsFile);
     if (list_.SaveDefinitions(path)) CopyToBackup(path, DataFile(kDefinitionsBackupFile));
     NotifyMenusChanged();
-    if (BarExists(bar_) && Calls().showDefinitionAgain) Calls().showDefinitionAgain(bar_);
+    ShowDefinitionAgain(bar_);
   } else {
     const std::string path = DataFile(kDefinitionsFile);
     TIPlist5 check;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/bar_table.h"
+#include "core/editor_bar_calls.h"
+#include "definitions/definition_caption.h"
 #include "definitions/news_definition.h"
 
 namespace lumetra {
@@ -26,29 +28,9 @@ struct DefinitionEditorState {
 };
 DefinitionEditorState& definitionEditor();
 
-// What the editor asks of the bar windows. The bar window library fills
-// these in when it exists; until then no bar exists and the calls do nothing.
-struct EditorBarCalls {
-  std::function<bool(int bar)> barExists;
-  std::function<void(int bar)> makeCurrentBar;       // the bar becomes the current bar
-  std::function<void(int bar)> showDefinitionAgain;  // after OK
-  std::function<bool()> maintenanceWalkRunning;      // the board-list maintenance walk
-};
-// Returns the calls installed before.
-EditorBarCalls InstallEditorBarCalls(EditorBarCalls calls);
-bool BarExists(int bar);
-void MakeCurrentBar(int bar);
-bool MaintenanceWalkRunning();
-
 // The definition a bar shows: bar 0 keeps it in the list's CurrentIndex,
 // bars 1-5 in their slot of the bar table. Any other number means bar 0.
 int& BarDefinition(int bar);
-
-// Row caption of definition `index`: "No." and the index padded to six
-// characters when numbered, the state mark (against `current`, the bar's
-// definition), the patrol mark, the plug-in mark, then the title. A search
-// definition loses HasNew, Seen and Patrol here.
-std::string DefinitionCaption(TIPlist5& list, int current, bool numbered, int index);
 
 // "12" and "12 whatever" give 12; "12a", "" and numbers outside 32 bits give nothing.
 std::optional<int> ParseWholeNumber(std::string_view text);

@@ -26,9 +26,12 @@ class DialogWindows final : public DialogsPort {
         bar = b;
         break;
       }
-    return OpenDefinitionEditor(bar, index);
+    return lumetra::OpenDefinitionEditor(bar, index);
   }
   void OpenColourEditor(int) override {}
+  bool OpenDefinitionEditor(int bar) override { return lumetra::OpenDefinitionEditor(bar); }
+  void OpenDefinitionExport(int bar) override { OpenExportWindow(bar); }
+  void ImportDefinitionFile(int bar) override { ImportDefinitionFileInteractive(bar); }
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
-#include "dialogs/definition_editing.h"
+#include "definitions/definition_caption.h"
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
 
@@ -173,7 +174,7 @@ BarMenuItem BuildBarMenu(TIPlist5& list, TIPlist6& colours, const std::vector<st
   const std::string title = shown ? FieldText(list[current].Title) : std::string();
   const NewsDefinition* d = shown ? &list[current] : nullptr;
   const ColourSet* set = state.colourSet >= 0 && state.colourSet < colours.Count ? &colours[state.colourSet] : nullptr;
-  const bool docked = state.edge >= 0 && state.edge <= 3;
+  const bool docked = IsDockedEdge(state.edge);
 
   Item root;
   std::vector<Item>& top = root.items;
@@ -199,9 +200,12 @@ BarMenuItem BuildBarMenu(TIPlist5& list, TIPlist6& colours, const std::vector<st
   // "表示"
   std::vector<Item> view;
   view.push_back(Submenu("", "表示位置",
-                         {Check("常に手前", BarCommand::Stacking, 1, state.zOrder == 1),
-                          Check("常に奥", BarCommand::Stacking, 2, state.zOrder == 2),
-                          Check("通常", BarCommand::Stacking, 3, state.zOrder == 3)}));
+                         {Check("常に手前", BarCommand::Stacking, Stored(BarStacking::Topmost),
+                                state.zOrder == BarStacking::Topmost),
+                          Check("常に奥", BarCommand::Stacking, Stored(BarStacking::Bottom),
+                                state.zOrder == BarStacking::Bottom),
+                          Check("通常", BarCommand::Stacking, Stored(BarStacking::Normal),
+                                state.zOrder == BarStacking::Normal)}));
   Item autoHide = Check("自動的に隠す", BarCommand::AutoHide, -1, state.autoHide);
   autoHide.enabled = docked;
   view.push_back(autoHide);
@@ -247,20 +251,24 @@ BarMenuItem BuildBarMenu(TIPlist5& list, TIPlist6& colours, const std::vector<st
   }
   for (Item& menu : lookMenus) menu.enabled = !menu.items.empty();
   view.push_back(Submenu("", "スキン・表示色", std::move(lookMenus)));
-  int placed = state.placement;
-  if (placed > 1) {
+  std::optional<BarPlacement> placed = state.placement;
+  if (AtAnEdge(state.placement)) {
     // An edge placement is checked by the edge the bar is at.
     switch (state.edge) {
-      case 1: placed = 2; break;
-      case 3: placed = 3; break;
-      case 0: placed = 4; break;
-      case 2: placed = 5; break;
-      default: placed = -1; break;
+      case BarEdge::Top: placed = BarPlacement::Top; break;
+      case BarEdge::Bottom: placed = BarPlacement::Bottom; break;
+      case BarEdge::Left: placed = BarPlacement::Left; break;
+      case BarEdge::Right: placed = BarPlacement::Right; break;
+      case BarEdge::Unknown:
+      case BarEdge::Float: placed.reset(); break;
     }
   }
-  const char* placements[] = {"自動配置", "自動配置しない", "上側に配置", "下側に配置", "左側に配置", "右側に配置"};
+  const std::pair<const char*, BarPlacement> placements[] = {
+      {"自動配置", BarPlacement::Automatic}, {"自動配置しない", BarPlacement::Free}, {"上側に配置", BarPlacement::Top},
+      {"下側に配置", BarPlacement::Bottom},  {"左側に配置", BarPlacement::Left},      {"右側に配置", BarPlacement::Right}};
   std::vector<Item> placementItems;
-  for (int p = 0; p < 6; ++p) placementItems.push_back(Check(placements[p], BarCommand::Placement, p, placed == p));
+  for (const auto& [caption, placement] : placements)
+    placementItems.push_back(Check(caption, BarCommand::Placement, Stored(placement), placed == placement));
   view.push_back(Submenu("", "配置", std::move(placementItems)));
   const int encoding = d ? d->Encoding : -1;
   const char* encodings[] = {"日本語 （シフト ＪＩＳ）", "日本語 （ＥＵＣ）", "日本語 （ＪＩＳ）", "日本語 (UTF-8)", "Unicode"};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bar_placement.h"
 #include "definitions/colour_sets.h"
 #include "definitions/news_definition.h"
 #include "interaction/pointer_rules.h"
@@ -18,7 +19,7 @@ enum class BarCommand {
   None,  // separators and submenus
   BrowseShown,
   DefinitionUpdate, BoardListUpdate, RefreshAll, RefreshShown,
-  Stacking,       // argument: ZOrder 1, 2, 3
+  Stacking,       // argument: the BarStacking's stored number (Topmost, Bottom, Normal)
   AutoHide,
   LookStyle,      // argument: 1 simple, 2 gradation, 0 LED board, 4 metallic
   Opacity,
@@ -26,7 +27,7 @@ enum class BarCommand {
   Effect,         // argument: 0 none, 1 raised, 2 sunken
   SmoothScroll, ScrollSpeed, StandardSpeed,
   ColourSet,      // argument: colour-set index
-  Placement,      // argument: 0 ... 5
+  Placement,      // argument: the BarPlacement's stored number
   Encoding,       // argument: 0 ... 4
   Cookie,
   Options, ColourEditor, DefinitionEditor,
@@ -65,9 +66,9 @@ struct BarMenuState {
   int bar = 0;
   int definition = -1;  // shown by the bar
   int colourSet = -1;
-  int zOrder = 0;
-  int placement = 0;
-  int edge = 5;         // BarEdge: 0 left, 1 top, 2 right, 3 bottom, 4/5 floating
+  BarStacking zOrder = BarStacking::FrontOnce;
+  BarPlacement placement = BarPlacement::Automatic;
+  BarEdge edge = BarEdge::Float;
   bool autoHide = false;
   bool outline = false;
   bool coarseScroll = false;

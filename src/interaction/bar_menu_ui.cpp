@@ -12,10 +12,10 @@
 #include "core/app_state.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
+#include "core/editor_bar_calls.h"
 #include "definitions/definition_exchange.h"
 #include "definitions/text_lists.h"
-#include "dialogs/definition_editing.h"
-#include "dialogs/definition_menu_ui.h"
+#include "interaction/bar_pointer_ui.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
 #include "retrieval/http_check.h"
@@ -152,9 +152,7 @@ void MenusChanged() {
 
 BarInteraction::BarInteraction(BarMenuServices services) {
   Services() = std::move(services);
-  auto attach = [](TNewsMonitor& bar) {
-    bar.PopupMenuRequested = [](TNewsMonitor& b, QPoint global) { ShowBarMenu(b, global); };
-  };
+  auto attach = [](TNewsMonitor& bar) { PointerOf(bar); };
   SetBarCreatedHandler(attach);
   for (int i = 0; i < kBarCount; ++i)
     if (TNewsMonitor* bar = NewsMonitorOf(i)) attach(*bar);
@@ -177,7 +175,7 @@ BarInteraction::~BarInteraction() {
   SetMenusChangedHandler(nullptr);
   if (editorCallsInstalled_) InstallEditorBarCalls({});
   for (int i = 0; i < kBarCount; ++i)
-    if (TNewsMonitor* bar = NewsMonitorOf(i)) bar->PopupMenuRequested = nullptr;
+    if (TNewsMonitor* bar = NewsMonitorOf(i)) bar->SetInputHandler(nullptr);
   Services() = {};
 }
 
@@ -195,7 +193,7 @@ BarMenuItem BarMenuFor(TNewsMonitor& bar) {
   state.coarseScroll = slot.CoarseScroll != 0;
   // Only a bar whose weekly table still finds its own size keeps fixed-size skins out.
   state.sizePending = bar.Bar().WeeklyTable && (slot.AutoWidthPending || slot.AutoHeightPending);
-  state.opened = bar.Opened();
+  state.opened = PointerOf(bar).Opened();
   const BarMenuServices& s = Services();
   BarMenuReach reach;
   reach.pageCheck = PageCheck() != nullptr;
@@ -232,7 +230,7 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
   switch (item.command) {
     case BarCommand::None: break;
     case BarCommand::BrowseShown:
-      if (NewsDefinition* d = Shown(bar)) bar.OpenHeadline(BrowseAddress(*d), FieldText(d->Title));
+      if (NewsDefinition* d = Shown(bar)) PointerOf(bar).OpenHeadline(BrowseAddress(*d), FieldText(d->Title));
       break;
     case BarCommand::DefinitionUpdate:
       // With Shift: every patrolled definition afresh instead.
@@ -247,7 +245,9 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
       if (THttpCheck* check = PageCheck()) check->Patrol().RefreshAll();
       break;
     case BarCommand::RefreshShown: Refetch(bar); break;
-    case BarCommand::Stacking: bar.ChooseStacking(item.argument); break;
+    case BarCommand::Stacking:
+      if (std::optional<BarStacking> stacking = StackingFromStored(item.argument)) bar.ChooseStacking(*stacking);
+      break;
     case BarCommand::AutoHide: bar.ToggleAutoHide(); break;
     case BarCommand::LookStyle: {
       const int index = slot.ColourSet;
@@ -271,7 +271,9 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
     case BarCommand::ScrollSpeed: ChangeScrollSpeed(bar.Bar()); break;
     case BarCommand::StandardSpeed: ResetScrollSpeed(bar.Bar()); break;
     case BarCommand::ColourSet: ChooseColourSet(bar, item.argument); break;
-    case BarCommand::Placement: bar.ChoosePlacementItem(item.argument); break;
+    case BarCommand::Placement:
+      if (std::optional<BarPlacement> placement = PlacementFromStored(item.argument)) bar.ChoosePlacementItem(*placement);
+      break;
     case BarCommand::Encoding:
       if (NewsDefinition* d = Shown(bar); d && d->Encoding != item.argument) {
         d->Encoding = static_cast<uint8_t>(item.argument);
@@ -290,7 +292,7 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
     case BarCommand::ColourEditor:
       platform::PostMessage(MainWindowHandle(), to_main::kColourEditor, static_cast<platform::WParam>(number), 0);
       break;
-    case BarCommand::DefinitionEditor: OpenDefinitionEditor(number); break;
+    case BarCommand::DefinitionEditor: run(services.definitionEditor); break;
     case BarCommand::ReadAloud:
       if (services.readAloud) services.readAloud(number, item.argument);
       break;
@@ -313,8 +315,8 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
           bar0->ParseDefinition(index, true);
       }
       break;
-    case BarCommand::Export: OpenExportWindow(number); break;
-    case BarCommand::Import: ImportDefinitionFileInteractive(number, &bar); break;
+    case BarCommand::Export: run(services.exportDefinitions); break;
+    case BarCommand::Import: run(services.importDefinitions); break;
     case BarCommand::ArticleList:
       if (services.articleList) RunArticleList(bar);
       break;
@@ -323,7 +325,7 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
     case BarCommand::FoundList: run(services.foundList); break;
     case BarCommand::KeywordList: run(services.keywordList); break;
     case BarCommand::CopyUrl: {
-      const UrlHit hit = bar.UrlAlong(chosenAt);
+      const UrlHit hit = PointerOf(bar).UrlAlong(chosenAt);
       if (hit.url.empty()) break;
       const std::string text = ClipboardText(bar.LightStr1->ShowStrings(), hit.index, hit.url);
       QGuiApplication::clipboard()->setText(platform::SjisToQString(text));
@@ -331,13 +333,15 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
     }
     case BarCommand::BrowseDefinition:
       if (item.argument >= 0 && item.argument < list.Count)
-        bar.OpenHeadline(BrowseAddress(list[item.argument]), FieldText(list[item.argument].Title), item.argument);
+        PointerOf(bar).OpenHeadline(BrowseAddress(list[item.argument]), FieldText(list[item.argument].Title),
+                                    item.argument);
       break;
     case BarCommand::BrowseOpened: {
       std::string headline;
-      for (const OpenedHeadline& o : bar.Opened())
+      BarPointer& pointer = PointerOf(bar);
+      for (const OpenedHeadline& o : pointer.Opened())
         if (o.url == item.address) headline = o.headline;
-      bar.OpenHeadline(item.address, headline);
+      pointer.OpenHeadline(item.address, headline);
       break;
     }
     case BarCommand::ShowDefinition:

@@ -1,8 +1,8 @@
 #pragma once
 // The bar's popup menu on screen and what its items do. The menu is built
 // from BuildBarMenu each time it opens; a chosen item runs after the menu has
-// closed. BarInteraction plugs the menu into every bar, and the bars into the
-// definition editor and the imports.
+// closed. BarInteraction plugs the pointer and the menu into every bar, and
+// the bars into the definition editor and the imports.
 #include <QPoint>
 #include <functional>
 
@@ -14,8 +14,9 @@ namespace lumetra {
 
 class TNewsMonitor;
 
-// Entry points of subsystems beyond the bars and the definition dialogs.
-// Each stays empty until its subsystem exists; its items are disabled then.
+// Entry points of subsystems beyond the bars. Each stays empty until its
+// subsystem exists; its items are disabled then (the definition dialogs' items
+// stay enabled and do nothing).
 struct BarMenuServices {
   std::function<bool()> optionsAvailable;       // the options dialog (message 1238)
   std::function<bool()> colourEditorAvailable;  // the colour-set editor (message 1237)
@@ -26,10 +27,15 @@ struct BarMenuServices {
   std::function<void(int bar)> foundList;         // the found-URL list
   std::function<void(int bar)> keywordList;       // the watched keywords
   std::function<void(int bar, int item)> readAloud;  // "読み上げ" items 0 ... 4
+  // The definition dialogs, which the main window opens for the bar.
+  std::function<void(int bar)> definitionEditor;   // "取得ニュースのカスタマイズ"
+  std::function<void(int bar)> exportDefinitions;  // "ヘッドラインニュースＵＲＬのエクスポート"
+  std::function<void(int bar)> importDefinitions;  // "ヘッドラインニュースＵＲＬのインポート"
 };
 
 // While it lives, every bar (those open and those created later) has its
-// popup menu, and the definition editor and the imports reach the bars.
+// pointer (bar_pointer_ui.h) and popup menu, and the definition editor and
+// the imports reach the bars.
 class BarInteraction {
  public:
   explicit BarInteraction(BarMenuServices services = {});

@@ -1,9 +1,10 @@
 #pragma once
 // What the pointer does to a bar, as plain rules: which headline and address
 // lie under a point, the hint and pointer shape there, the auto-move dodge,
-// when a click opens a headline, the list of opened addresses, the text the
-// clipboard receives, the colour of each headline and the navigation keys'
-// jumps. The bar window applies what these decide.
+// when a click opens a headline, the list of opened addresses and the text
+// the clipboard receives. The bar's pointer (bar_pointer_ui) applies what
+// these decide; the headline colours and the navigation keys' jumps are the
+// ticker's (ticker/line_navigation.h).
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ticker/ticker_colours.h"
+#include "ticker/line_navigation.h"
 
 namespace lumetra {
 
@@ -124,18 +125,5 @@ void RememberOpened(std::deque<OpenedHeadline>& list, const std::string& url, co
 // "URLをクリップボードへコピー": the headline (its blanks trimmed), a line break
 // and the address; the address alone when the index has no line.
 std::string ClipboardText(const std::vector<std::string>& lines, int index, const std::string& url);
-
-// ---- Line change and navigation -------------------------------------------------
-
-// Even headlines take the first news colour, odd ones the second.
-Colour HeadlineColour(int index, Colour first, Colour second);
-
-// The headline keys: the line to draw next, or a switch of site at the ends
-// (the last two headlines forward, the first two backward).
-struct HeadlineJump {
-  bool switchSite = false;
-  int target = -1;
-};
-HeadlineJump JumpHeadline(int showIndex, int count, bool forward);
 
 }  // namespace lumetra

@@ -191,7 +191,7 @@ bool THttpCheck::NeedsNetwork(const std::string& address) {
 }
 
 void THttpCheck::ResetExchange() {
-  lineState_ = 0;
+  lineState_ = LineState::Waiting;
   lines_.Reset();
   status_ = 0;
   serverDated_ = false;
@@ -295,7 +295,7 @@ void THttpCheck::BeginStep(int bar, int index) {
 LResult THttpCheck::WndProc(uint32_t msg, WParam wParam, LParam) {
   switch (msg) {
     case to_page_check::kSocket:
-      if (!stepActive_ || !awaitingLookup_ || lineState_ == 999) return 0;
+      if (!stepActive_ || !awaitingLookup_ || lineState_ == LineState::Over) return 0;
       if (wParam != kNumericHost && wParam != static_cast<WParam>(serial_)) return 0;
       awaitingLookup_ = false;
       Request();
@@ -364,22 +364,22 @@ void THttpCheck::Request() {
   }
   lastRequested_ = address_;
   lastRequestMs_ = clock_.ElapsedMs();
-  lineState_ = 0;
+  lineState_ = LineState::Waiting;
   client_->Get(address_);
 }
 
 void THttpCheck::RestartDataWatchdog() {
-  if (stepActive_ && lineState_ != 999 && !finishing_) watchdog_.start(limits_.dataWaitMs);
+  if (stepActive_ && lineState_ != LineState::Over && !finishing_) watchdog_.start(limits_.dataWaitMs);
 }
 
 void THttpCheck::OnHeaderBegin() {
-  if (!stepActive_ || lineState_ == 999) return;
-  lineState_ = 1;
+  if (!stepActive_ || lineState_ == LineState::Over) return;
+  lineState_ = LineState::Header;
   RestartDataWatchdog();
 }
 
 void THttpCheck::OnHeaderLine(const std::string& line) {
-  if (!stepActive_ || lineState_ != 1) return;
+  if (!stepActive_ || lineState_ != LineState::Header) return;
   RestartDataWatchdog();
   if (log_) log_->Received(line + "\r\n");
   if (line.empty()) {
@@ -397,7 +397,7 @@ void THttpCheck::OnHeaderLine(const std::string& line) {
 }
 
 void THttpCheck::OnHeaderEnd() {
-  lineState_ = 2;
+  lineState_ = LineState::Body;
   report_.status = status_;
   // Error pages, refusals and unfollowed redirections are no news page: the
   // cache keeps the last good page.
@@ -469,7 +469,7 @@ void THttpCheck::OnHeaderEnd() {
 }
 
 void THttpCheck::OnData(const std::string& chunk) {
-  if (!stepActive_ || lineState_ != 2) return;
+  if (!stepActive_ || lineState_ != LineState::Body) return;
   RestartDataWatchdog();
   if (log_) log_->Received(chunk);
   if (receiving_) return;  // a piece that arrives while one is handled only keeps the step alive
@@ -493,7 +493,7 @@ bool THttpCheck::WriteWork(std::string_view line) {
 }
 
 void THttpCheck::OnLine(std::string_view received) {
-  if (lineState_ != 2) return;
+  if (lineState_ != LineState::Body) return;
   std::string line(received);
   const bool setCheck = mode_ == FetchMode::DefinitionSet;
   if (setCheck) {
@@ -574,7 +574,7 @@ void THttpCheck::SetUpRedirect(const std::string& target) {
 }
 
 void THttpCheck::OnDone(int status, HttpError error) {
-  if (!stepActive_ || lineState_ == 999) return;
+  if (!stepActive_ || lineState_ == LineState::Over) return;
   if (status_ == 0) status_ = status;
   report_.status = status_;
   if (error != HttpError::None) {
@@ -582,12 +582,12 @@ void THttpCheck::OnDone(int status, HttpError error) {
     EndExchange(StepResult::Failed, std::string(ErrorName(error)) + (text.empty() ? "" : ": " + text));
     return;
   }
-  if (lineState_ != 2) {
+  if (lineState_ != LineState::Body) {
     EndExchange(StepResult::Failed, "the response ended inside its header");
     return;
   }
   lines_.Flush([this](std::string_view line) { OnLine(line); });
-  if (lineState_ == 999) return;
+  if (lineState_ == LineState::Over) return;
   complete_ = true;
   // A page that lost its last lines has changed as much as one that gained some.
   if (comparer_ && comparer_->CacheHasMore()) changed_ = true;
@@ -595,7 +595,7 @@ void THttpCheck::OnDone(int status, HttpError error) {
 }
 
 void THttpCheck::StopExchange(StepResult result, const std::string& problem) {
-  lineState_ = 999;
+  lineState_ = LineState::Over;
   lines_.Stop();
   client_->Abort();
   if (lookupId_ >= 0) platform::AbortHostLookup(lookupId_);
@@ -606,7 +606,7 @@ void THttpCheck::StopExchange(StepResult result, const std::string& problem) {
 }
 
 void THttpCheck::EndExchange(StepResult result, const std::string& problem) {
-  if (lineState_ == 999) return;
+  if (lineState_ == LineState::Over) return;
   StopExchange(result, problem);
   // The end is taken from the event loop, outside the client's signals.
   platform::PostMessage(Handle(), to_page_check::kFetchStep, static_cast<WParam>(serial_), 0);
@@ -615,7 +615,7 @@ void THttpCheck::EndExchange(StepResult result, const std::string& problem) {
 void THttpCheck::LocalComparison(const std::string& path) {
   local_ = true;
   report_.local = true;
-  lineState_ = 2;
+  lineState_ = LineState::Body;
   TIPlist5& list = NewsList();
   const std::string cachePath =
       mode_ == FetchMode::DefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
@@ -687,9 +687,9 @@ void THttpCheck::FinishStep() {
   if (!stepActive_ || finishing_) return;
   finishing_ = true;
   watchdog_.stop();
-  if (lineState_ != 999) {
+  if (lineState_ != LineState::Over) {
     // The watchdog: no answer, or the server fell silent.
-    StopExchange(StepResult::Failed, lineState_ == 0 ? "no answer in time" : "the server stopped sending");
+    StopExchange(StepResult::Failed, lineState_ == LineState::Waiting ? "no answer in time" : "the server stopped sending");
   }
   comparer_.reset();
 
@@ -781,7 +781,7 @@ void THttpCheck::Stop() {
   stopped_ = true;
   patrol_->Stop();
   watchdog_.stop();
-  lineState_ = 999;
+  lineState_ = LineState::Over;
   lines_.Stop();
   client_->Abort();
   if (lookupId_ >= 0) platform::AbortHostLookup(lookupId_);

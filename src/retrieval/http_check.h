@@ -215,7 +215,9 @@ class THttpCheck : public QObject {
   std::string resolved_;
 
   // The exchange.
-  int lineState_ = 0;  // 0 before the response, 1 header, 2 body, 999 over
+  // Where the exchange is in the response.
+  enum class LineState { Waiting, Header, Body, Over };
+  LineState lineState_ = LineState::Waiting;
   LineAssembler lines_;
   int status_ = 0;
   bool serverDated_ = false;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "ticker/ticker_bar.h"
 
 namespace lumetra {
 
@@ -20,31 +19,34 @@ int LineFactor(int lineMode, bool skin) {
   }
 }
 
-int EdgeForPlacement(int placement, bool weeklyTable, bool fixedSkin) {
-  if (weeklyTable || fixedSkin) return kEdgeFloat;
+BarEdge EdgeForPlacement(BarPlacement placement, bool weeklyTable, bool fixedSkin) {
+  if (weeklyTable || fixedSkin) return BarEdge::Float;
   switch (placement) {
-    case 2: return kEdgeTop;
-    case 3: return kEdgeBottom;
-    case 4: return kEdgeLeft;
-    case 5: return kEdgeRight;
-    default: return kEdgeFloat;
+    case BarPlacement::Top: return BarEdge::Top;
+    case BarPlacement::Bottom: return BarEdge::Bottom;
+    case BarPlacement::Left: return BarEdge::Left;
+    case BarPlacement::Right: return BarEdge::Right;
+    case BarPlacement::Automatic:
+    case BarPlacement::Free: break;
   }
+  return BarEdge::Float;
 }
 
-int ChoosePlacement(int current, int chosen, bool fixedSkin) {
-  if (chosen < 0 || chosen > 5) return current;
-  if (chosen >= 2 && fixedSkin) return current;
+BarPlacement ChoosePlacement(BarPlacement current, BarPlacement chosen, bool fixedSkin) {
+  if (AtAnEdge(chosen) && fixedSkin) return current;
   return chosen;
 }
 
-int PlacementAfterDrag(int edge, int placement) {
+BarPlacement PlacementAfterDrag(BarEdge edge, BarPlacement placement) {
   switch (edge) {
-    case kEdgeTop: return 2;
-    case kEdgeBottom: return 3;
-    case kEdgeLeft: return 4;
-    case kEdgeRight: return 5;
-    default: return placement > 1 ? 0 : placement;
+    case BarEdge::Top: return BarPlacement::Top;
+    case BarEdge::Bottom: return BarPlacement::Bottom;
+    case BarEdge::Left: return BarPlacement::Left;
+    case BarEdge::Right: return BarPlacement::Right;
+    case BarEdge::Unknown:
+    case BarEdge::Float: break;
   }
+  return AtAnEdge(placement) ? BarPlacement::Automatic : placement;
 }
 
 // --- Size limits -----------------------------------------------------------
@@ -141,15 +143,17 @@ int BarHitTest(QPoint p, QSize size, int alpha, bool glass, int marginX) {
   return kHitCaption;
 }
 
-int DockedHitCode(int hit, int edge) {
+int DockedHitCode(int hit, BarEdge edge) {
   auto any = [hit](std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), hit) != codes.end(); };
   switch (edge) {
-    case kEdgeTop: return any({kHitBottom, kHitBottomLeft, kHitBottomRight}) ? kHitBottom : kHitCaption;
-    case kEdgeBottom: return any({kHitTop, kHitTopLeft, kHitTopRight}) ? kHitTop : kHitCaption;
-    case kEdgeLeft: return any({kHitRight, kHitTopRight, kHitBottomRight}) ? kHitRight : kHitCaption;
-    case kEdgeRight: return any({kHitLeft, kHitTopLeft, kHitBottomLeft}) ? kHitLeft : kHitCaption;
-    default: return hit;
+    case BarEdge::Top: return any({kHitBottom, kHitBottomLeft, kHitBottomRight}) ? kHitBottom : kHitCaption;
+    case BarEdge::Bottom: return any({kHitTop, kHitTopLeft, kHitTopRight}) ? kHitTop : kHitCaption;
+    case BarEdge::Left: return any({kHitRight, kHitTopRight, kHitBottomRight}) ? kHitRight : kHitCaption;
+    case BarEdge::Right: return any({kHitLeft, kHitTopLeft, kHitBottomLeft}) ? kHitLeft : kHitCaption;
+    case BarEdge::Unknown:
+    case BarEdge::Float: break;
   }
+  return hit;
 }
 
 // --- Monitors ------------------------------------------------------------------
@@ -199,43 +203,47 @@ std::optional<QRect> RecoverOntoMonitor(const QRect& bar, const std::vector<Moni
 
 // --- Docking -------------------------------------------------------------------
 
-QRect DockedRect(int edge, const QRect& m, const DockNeighbours& n, int t) {
+QRect DockedRect(BarEdge edge, const QRect& m, const DockNeighbours& n, int t) {
   const platform::EdgeReach& o = n.others;
   switch (edge) {
-    case kEdgeTop:
+    case BarEdge::Top:
       return QRect(m.left() + o.left, m.top() + o.top + n.ownBefore, m.width() - o.left - o.right, t);
-    case kEdgeBottom:
+    case BarEdge::Bottom:
       return QRect(m.left() + o.left, m.bottom() + 1 - o.bottom - n.ownBefore - t, m.width() - o.left - o.right, t);
-    case kEdgeLeft:
-    case kEdgeRight: {
+    case BarEdge::Left:
+    case BarEdge::Right: {
       const int top = m.top() + o.top + n.ownTop;
       const int bottom = m.bottom() + 1 - o.bottom - n.ownBottom;
-      const int x = edge == kEdgeLeft ? m.left() + o.left + n.ownBefore : m.right() + 1 - o.right - n.ownBefore - t;
+      const int x = edge == BarEdge::Left ? m.left() + o.left + n.ownBefore : m.right() + 1 - o.right - n.ownBefore - t;
       return QRect(x, top, t, std::max(1, bottom - top));
     }
-    default: return QRect();
+    case BarEdge::Unknown:
+    case BarEdge::Float: break;
   }
+  return QRect();
 }
 
-QRect AutoHiddenRect(int edge, const QRect& shown) {
+QRect AutoHiddenRect(BarEdge edge, const QRect& shown) {
   switch (edge) {
-    case kEdgeTop: return QRect(shown.left(), shown.top(), shown.width(), kAutoHideStrip);
-    case kEdgeBottom: return QRect(shown.left(), shown.bottom() + 1 - kAutoHideStrip, shown.width(), kAutoHideStrip);
-    case kEdgeLeft: return QRect(shown.left(), shown.top(), kAutoHideStrip, shown.height());
-    case kEdgeRight: return QRect(shown.right() + 1 - kAutoHideStrip, shown.top(), kAutoHideStrip, shown.height());
-    default: return shown;
+    case BarEdge::Top: return QRect(shown.left(), shown.top(), shown.width(), kAutoHideStrip);
+    case BarEdge::Bottom: return QRect(shown.left(), shown.bottom() + 1 - kAutoHideStrip, shown.width(), kAutoHideStrip);
+    case BarEdge::Left: return QRect(shown.left(), shown.top(), kAutoHideStrip, shown.height());
+    case BarEdge::Right: return QRect(shown.right() + 1 - kAutoHideStrip, shown.top(), kAutoHideStrip, shown.height());
+    case BarEdge::Unknown:
+    case BarEdge::Float: break;
   }
+  return shown;
 }
 
-int EdgeForDragPoint(QPoint p, const QRect& m, int placement, bool fixedSkin, bool weeklyTable) {
-  if (placement == 1 || fixedSkin || weeklyTable) return kEdgeFloat;
-  const std::pair<int, int> distances[] = {{m.bottom() - p.y(), kEdgeBottom},
-                                           {p.y() - m.top(), kEdgeTop},
-                                           {p.x() - m.left(), kEdgeLeft},
-                                           {m.right() - p.x(), kEdgeRight}};
+BarEdge EdgeForDragPoint(QPoint p, const QRect& m, BarPlacement placement, bool fixedSkin, bool weeklyTable) {
+  if (placement == BarPlacement::Free || fixedSkin || weeklyTable) return BarEdge::Float;
+  const std::pair<int, BarEdge> distances[] = {{m.bottom() - p.y(), BarEdge::Bottom},
+                                               {p.y() - m.top(), BarEdge::Top},
+                                               {p.x() - m.left(), BarEdge::Left},
+                                               {m.right() - p.x(), BarEdge::Right}};
   const auto* nearest = std::min_element(std::begin(distances), std::end(distances),
                                          [](const auto& a, const auto& b) { return a.first < b.first; });
-  return nearest->first >= 0 && nearest->first < kDockZone ? nearest->second : kEdgeFloat;
+  return nearest->first >= 0 && nearest->first < kDockZone ? nearest->second : BarEdge::Float;
 }
 
 QRect DraggedFloatRect(QPoint pointer, QPoint grabOffset, QSize size) {
@@ -307,12 +315,13 @@ AlphaLook AlphaLookFor(int alpha) {
 
 // --- Auto-hide -----------------------------------------------------------------------
 
-bool AutoHideEdges::Claim(int bar, int edge) {
-  if (edge < 0 || edge > 3) return false;
-  if (holder_[static_cast<size_t>(edge)] == bar) return true;
-  if (holder_[static_cast<size_t>(edge)] != -1) return false;
+bool AutoHideEdges::Claim(int bar, BarEdge edge) {
+  if (!IsDockedEdge(edge)) return false;
+  int& holder = holder_[static_cast<size_t>(edge)];
+  if (holder == bar) return true;
+  if (holder != -1) return false;
   Release(bar);
-  holder_[static_cast<size_t>(edge)] = bar;
+  holder = bar;
   return true;
 }
 
@@ -321,7 +330,7 @@ void AutoHideEdges::Release(int bar) {
     if (h == bar) h = -1;
 }
 
-int AutoHideEdges::Holder(int edge) const { return edge >= 0 && edge < 4 ? holder_[static_cast<size_t>(edge)] : -1; }
+int AutoHideEdges::Holder(BarEdge edge) const { return IsDockedEdge(edge) ? holder_[static_cast<size_t>(edge)] : -1; }
 
 AutoHideEdges& autoHideEdges() {
   static AutoHideEdges edges;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/bar_placement.h"
 #include "core/bar_table.h"
 #include "platform/app_bar.h"
 
@@ -22,14 +23,14 @@ namespace lumetra {
 // a skin always 1.
 int LineFactor(int lineMode, bool skin);
 
-// TaskBarModeToEdge: the edge (BarEdge) the Placement slot asks for.
-int EdgeForPlacement(int placement, bool weeklyTable, bool fixedSkin);
-// The placement items ("自動配置" 0 ... "右側に配置" 5): the new Placement.
+// TaskBarModeToEdge: the edge the Placement slot asks for.
+BarEdge EdgeForPlacement(BarPlacement placement, bool weeklyTable, bool fixedSkin);
+// The placement items ("自動配置" ... "右側に配置"): the new Placement.
 // The four edge items do nothing while the skin is fixed-size.
-int ChoosePlacement(int current, int chosen, bool fixedSkin);
-// After a drag: a docked bar writes its edge back (top 2, bottom 3, left 4,
-// right 5); a floating one with an edge placement becomes automatic (0).
-int PlacementAfterDrag(int edge, int placement);
+BarPlacement ChoosePlacement(BarPlacement current, BarPlacement chosen, bool fixedSkin);
+// After a drag: a docked bar writes its edge back; a floating one with an
+// edge placement becomes automatic.
+BarPlacement PlacementAfterDrag(BarEdge edge, BarPlacement placement);
 
 // --- Size limits -----------------------------------------------------------
 
@@ -84,7 +85,7 @@ enum HitCode {
 int BarHitTest(QPoint p, QSize size, int alpha, bool glass, int marginX);
 // A docked bar changes only its thickness, from its inner edge; the other
 // sizing codes drag it like the caption.
-int DockedHitCode(int hit, int edge);
+int DockedHitCode(int hit, BarEdge edge);
 
 // --- Monitors ------------------------------------------------------------------
 
@@ -112,16 +113,17 @@ struct DockNeighbours {
   int ownTop = 0;
   int ownBottom = 0;
 };
-QRect DockedRect(int edge, const QRect& monitor, const DockNeighbours& n, int thickness);
+QRect DockedRect(BarEdge edge, const QRect& monitor, const DockNeighbours& n, int thickness);
 // An auto-hidden bar shows only this thin strip at its edge.
 inline constexpr int kAutoHideStrip = 2;
-QRect AutoHiddenRect(int edge, const QRect& shown);
+QRect AutoHiddenRect(BarEdge edge, const QRect& shown);
 
 // Dragging the bar: the edge the pointer asks for (within kDockZone of a
 // monitor edge, the nearest edge; else floating). Free placement (1), fixed
 // skins and the weather table never dock by dragging.
 inline constexpr int kDockZone = 32;
-int EdgeForDragPoint(QPoint pointer, const QRect& monitor, int placement, bool fixedSkin, bool weeklyTable);
+BarEdge EdgeForDragPoint(QPoint pointer, const QRect& monitor, BarPlacement placement, bool fixedSkin,
+                         bool weeklyTable);
 // The floating rectangle while a bar is dragged: `size` placed so that the
 // pointer keeps its offset from the corner (kept inside the size).
 QRect DraggedFloatRect(QPoint pointer, QPoint grabOffset, QSize size);
@@ -160,9 +162,9 @@ inline constexpr const char* kAutoHideTakenMessage =
 class AutoHideEdges {
  public:
   // False when another bar holds the edge; a bar holds at most one edge.
-  bool Claim(int bar, int edge);
+  bool Claim(int bar, BarEdge edge);
   void Release(int bar);
-  int Holder(int edge) const;  // -1: none
+  int Holder(BarEdge edge) const;  // -1: none
  private:
   std::array<int, 4> holder_ = {-1, -1, -1, -1};
 };

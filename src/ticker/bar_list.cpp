@@ -12,6 +12,7 @@
 #include "definitions/news_definition.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "ticker/bar_geometry.h"
 #include "ticker/news_monitor.h"
 
 namespace lumetra {

@@ -41,6 +41,12 @@ bool Take(const std::optional<int>& value, T& into) {
   return true;
 }
 
+// A stored number the program does not know keeps the slot's value.
+template <typename T>
+void TakeState(const std::optional<int>& value, std::optional<T> (*fromStored)(int), T& into) {
+  if (value) into = fromStored(*value).value_or(into);
+}
+
 bool TakeBool(const std::optional<int>& value, bool& into) {
   if (!value) return false;
   into = *value != 0;
@@ -55,11 +61,11 @@ void ReadDisplayValues(const Registry& reg, BarSlot& s, const AppState& st) {
   if (!Take(ReadInt(reg, "NewsShowIntervalN2"), s.Speed)) s.Speed = kDefaultSpeed;
   if (auto v = ReadText(reg, "NewsMonitorFontNames")) s.FontName = *v;
   if (auto v = ReadText(reg, "NewsMonitorFontNames2")) s.VerticalFontName = *v;
-  Take(ReadInt(reg, "NewsMonitorZoder_2"), s.ZOrder);
+  TakeState(ReadInt(reg, "NewsMonitorZoder_2"), StackingFromStored, s.ZOrder);
   Take(ReadInt(reg, "NewsMonitorHorzDockSize"), s.HorzDockSize);
   Take(ReadInt(reg, "NewsMonitorVertDockSize"), s.VertDockSize);
   Take(ReadInt(reg, "NewsMonitorSmooth_"), s.CoarseScroll);
-  Take(ReadInt(reg, "NewsMonitorTaskBarMode"), s.Placement);
+  TakeState(ReadInt(reg, "NewsMonitorTaskBarMode"), PlacementFromStored, s.Placement);
   TakeBool(ReadInt(reg, "NewsMonitorAutoHide"), s.AutoHide);
   if (!Take(ReadInt(reg, "NewsAlpha_"), s.Alpha)) s.Alpha = 255;
   TakeBool(ReadInt(reg, "NewsMonitorHide"), s.Hidden);
@@ -166,11 +172,11 @@ void SaveBarSettings(int bar, const BarSlot& s, const BarWindowFacts& facts, boo
   reg.WriteInteger("NewsShowIntervalN2", s.Speed);
   reg.WriteString("NewsMonitorFontNames", s.FontName);
   reg.WriteString("NewsMonitorFontNames2", s.VerticalFontName);
-  reg.WriteInteger("NewsMonitorTaskBarMode", s.Placement);
+  reg.WriteInteger("NewsMonitorTaskBarMode", Stored(s.Placement));
   reg.WriteBool("NewsMonitorAutoMove", autoMove);
   reg.WriteBool("NewsMonitorAutoHide", s.AutoHide);
   reg.WriteBool("NewsMonitorHide", s.Hidden);
-  reg.WriteInteger("NewsMonitorZoder_2", s.ZOrder);
+  reg.WriteInteger("NewsMonitorZoder_2", Stored(s.ZOrder));
   reg.WriteInteger("NewsMonitorHorzDockSize", s.HorzDockSize);
   reg.WriteInteger("NewsMonitorVertDockSize", s.VertDockSize);
   reg.WriteInteger("NewsMonitorSmooth_", s.CoarseScroll);

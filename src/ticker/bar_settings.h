@@ -15,7 +15,7 @@ namespace lumetra {
 // What loading and saving need to know about the bar window.
 struct BarWindowFacts {
   bool fixedSkin = false;    // the colour set's skin is fixed-size (fix, region, transparent)
-  int edge = 5;              // BarEdge
+  BarEdge edge = BarEdge::Float;
   int left = 0, top = 0, width = 0, height = 0;  // the window's bounds now
   int clientWidth = 0, clientHeight = 0;
   // The hide-all slide has moved the bar: its place is the one it had before.

@@ -44,7 +44,7 @@ TickerFrameSizes FrameSizesFor(const ColourSet& set, bool skin, int pictureAcros
 void ApplyColourSet(TickerBar& bar, ColourSet& set) {
   if (!bar.Ticker) return;
   TLightStr& t = *bar.Ticker;
-  const bool vertical = bar.Edge == kEdgeLeft || bar.Edge == kEdgeRight;
+  const bool vertical = IsSideEdge(bar.Edge);
 
   // 1. The skin picture, frame 1 of an animation when the path names a frame.
   int style = set.Style;

@@ -223,7 +223,7 @@ void RenderNextLine(TickerBar& bar, TLightStr& t) {
     // Text size guard: a docked bar never holds text taller than it is thick.
     if (vertical || t.GradationMode()) {
       if (bar.Docked()) {
-        const bool side = bar.Edge == kEdgeLeft || bar.Edge == kEdgeRight;
+        const bool side = IsSideEdge(bar.Edge);
         const int room = (side ? bar.Slot().VertDockSize : bar.Slot().HorzDockSize) - (side ? t.MarginX : t.MarginY);
         if (room > 0 && room < t.ShowFontH()) t.SetShowFontH(room);
       }

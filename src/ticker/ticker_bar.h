@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/bar_placement.h"
 #include "core/bar_table.h"
 #include "platform/message_port.h"
 #include "ticker/ticker_colours.h"
@@ -18,9 +19,6 @@ namespace lumetra {
 
 class TLightStr;
 class TScrollThread;
-
-// Docking edges as the application-bar base numbers them.
-enum BarEdge { kEdgeLeft = 0, kEdgeTop = 1, kEdgeRight = 2, kEdgeBottom = 3, kEdgeUnknown = 4, kEdgeFloat = 5 };
 
 struct AnimationFrame {
   QImage picture;
@@ -36,14 +34,15 @@ struct TickerBar {
   TickerBar& operator=(const TickerBar&) = delete;
 
   BarSlot& Slot() { return slot_ ? *slot_ : ownSlot_; }
-  bool Docked() const { return Edge >= kEdgeLeft && Edge <= kEdgeBottom; }
+  const BarSlot& Slot() const { return slot_ ? *slot_ : ownSlot_; }
+  bool Docked() const { return IsDockedEdge(Edge); }
 
   int Number;
   TLightStr* Ticker = nullptr;
   // Receives WM_USER + 205 with every new headline index (read-aloud); 0: none.
   platform::WindowHandle Window = 0;
 
-  int Edge = kEdgeFloat;
+  BarEdge Edge = BarEdge::Float;
   bool Glass = false;
   bool WeeklyTable = false;       // the bar shows the weekly weather table
   bool LayoutInProgress = false;  // the bar is being laid out: no steps

@@ -27,7 +27,7 @@ TickerPreview::TickerPreview(int barNumber, QWidget* parent)
   ticker_ = new TLightStr(this);
   ticker_->SetFontName(bar_->Slot().FontName.empty() ? SJ("ＭＳ ゴシック") : bar_->Slot().FontName);
   bar_->Ticker = ticker_;
-  bar_->Edge = kEdgeFloat;
+  bar_->Edge = BarEdge::Float;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setAutoFillBackground(true);
 }
@@ -46,7 +46,7 @@ void TickerPreview::SetWeatherMode(bool on) { ticker_->WeatherMode = on; }
 
 void TickerPreview::SetVertical(bool vertical) {
   vertical_ = vertical;
-  bar_->Edge = vertical ? kEdgeLeft : kEdgeFloat;
+  bar_->Edge = vertical ? BarEdge::Left : BarEdge::Float;
   ticker_->SetFontName(vertical ? SJ("@ＭＳ ゴシック") : SJ("ＭＳ ゴシック"));
 }
 

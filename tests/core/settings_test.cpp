@@ -61,7 +61,7 @@ TEST_F(SettingsStore, EmptyRegistryGivesTheDefaults) {
   EXPECT_EQ(table[1].ColourSetName, SJ("天気予報用 Vista風"));
   EXPECT_EQ(table[1].Definition, -1);
   EXPECT_EQ(table[0].FontName, SJ("ＭＳ ゴシック"));
-  EXPECT_EQ(table[4].Placement, 5);
+  EXPECT_EQ(table[4].Placement, BarPlacement::Right);
 }
 
 TEST_F(SettingsStore, ComputedDefaultsFollowTheSystem) {

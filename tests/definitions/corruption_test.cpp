@@ -130,7 +130,9 @@ TEST_F(Corruption, ColourListLoadsWholeOrGivesThePresets) {
     TIPlist6 list;
     const ColourLoad result = list.LoadColourSets(path);
     EXPECT_EQ(test::ReadFile(path), bytes);
-    if (truncated) EXPECT_EQ(result, ColourLoad::Refused);
+    if (truncated) {
+      EXPECT_EQ(result, ColourLoad::Refused);
+    }
     if (result == ColourLoad::Refused) {
       EXPECT_EQ(list.Count, 30);
     } else {

@@ -1,5 +1,6 @@
-// The settings file's parser (regedit's export format). What it accepts
-// must come back unchanged through writing and reading again.
+// The settings file's parser (regedit's export format, as Lumetra writes it
+// and as exported on Windows). What it accepts must come back unchanged
+// through writing and reading again.
 #include <cstdlib>
 #include <string_view>
 
@@ -9,10 +10,12 @@ using namespace lumetra::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::optional<RegistryStore> parsed = RegistryStore::Parse(text, RootKey::CurrentUser);
-  if (!parsed) return 0;
-  const std::string written = parsed->Serialize();
-  std::optional<RegistryStore> again = RegistryStore::Parse(written, RootKey::CurrentUser);
-  if (!again || again->Serialize() != written) std::abort();
+  for (bool foreign : {false, true}) {
+    std::optional<RegistryStore> parsed = RegistryStore::Parse(text, RootKey::CurrentUser, foreign);
+    if (!parsed) continue;
+    const std::string written = parsed->Serialize();
+    std::optional<RegistryStore> again = RegistryStore::Parse(written, RootKey::CurrentUser);
+    if (!again || again->Serialize() != written) std::abort();
+  }
   return 0;
 }

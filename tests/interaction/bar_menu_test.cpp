@@ -56,8 +56,8 @@ class BarMenuData : public ::testing::Test {
     colours.BuildPresetColourSets();
     state.definition = 1;
     state.colourSet = 5;
-    state.edge = 3;  // docked at the bottom
-    state.placement = 3;
+    state.edge = BarEdge::Bottom;
+    state.placement = BarPlacement::Bottom;
     boards = {SJ("ニュース"), SJ("実況")};
   }
   BarMenuItem Build() { return BuildBarMenu(list, colours, boards, state, reach); }
@@ -149,7 +149,7 @@ TEST_F(BarMenuData, ItemsThatReachMissingSubsystemsAreDisabled) {
 }
 
 TEST_F(BarMenuData, ChecksComeFromTheBarAndItsDefinition) {
-  state.zOrder = 2;
+  state.zOrder = BarStacking::Bottom;
   state.autoHide = true;
   state.outline = true;
   state.coarseScroll = true;
@@ -173,10 +173,12 @@ TEST_F(BarMenuData, ChecksComeFromTheBarAndItsDefinition) {
   EXPECT_FALSE(checked("このニュースデモをお気に入りに追加"));
   EXPECT_TRUE(checked("下側に配置"));  // the edge the bar is at
 
-  // Placement items: 0 and 1 by the slot, an edge placement by the edge.
-  const std::pair<std::pair<int, int>, const char*> placements[] = {
-      {{0, 3}, "自動配置"}, {{1, 5}, "自動配置しない"}, {{2, 1}, "上側に配置"},
-      {{4, 0}, "左側に配置"}, {{5, 2}, "右側に配置"},  {{3, 3}, "下側に配置"}};
+  // Placement items: automatic and free by the slot, an edge placement by the edge.
+  using P = BarPlacement;
+  const std::pair<std::pair<P, BarEdge>, const char*> placements[] = {
+      {{P::Automatic, BarEdge::Bottom}, "自動配置"}, {{P::Free, BarEdge::Float}, "自動配置しない"},
+      {{P::Top, BarEdge::Top}, "上側に配置"},        {{P::Left, BarEdge::Left}, "左側に配置"},
+      {{P::Right, BarEdge::Right}, "右側に配置"},    {{P::Bottom, BarEdge::Bottom}, "下側に配置"}};
   for (const auto& [setting, item] : placements) {
     state.placement = setting.first;
     state.edge = setting.second;
@@ -187,7 +189,7 @@ TEST_F(BarMenuData, ChecksComeFromTheBarAndItsDefinition) {
     EXPECT_TRUE(Sub(menu, item).checked) << item;
   }
   // Auto-hide is offered only to a docked bar.
-  state.edge = 5;
+  state.edge = BarEdge::Float;
   EXPECT_FALSE(Sub(Build(), "自動的に隠す").enabled);
 }
 

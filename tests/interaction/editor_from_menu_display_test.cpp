@@ -18,6 +18,7 @@
 #include "definitions/default_set.h"
 #include "definitions/news_definition.h"
 #include "dialogs/definition_editing.h"
+#include "dialogs/definition_menu_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "platform/file_io.h"
 #include "retrieval/http_check.h"
@@ -74,7 +75,10 @@ class EditorFromMenu : public test::BarWindowTest {
     definitionEditor() = DefinitionEditorState{};
 
     check = test::InstallFastPageCheck();
-    interaction = std::make_unique<BarInteraction>();
+    // The menu's definition items open the dialogs as the main window does.
+    BarMenuServices services;
+    services.definitionEditor = [](int bar) { OpenDefinitionEditor(bar); };
+    interaction = std::make_unique<BarInteraction>(std::move(services));
   }
   void TearDown() override {
     if (!screen->Ok()) return;

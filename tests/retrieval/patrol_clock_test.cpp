@@ -135,7 +135,9 @@ TEST_F(PatrolOnAClock, EveryRoundComesOneIntervalAfterTheLastAndFetchesEachDefin
     for (const Event& e : events) {
       if (e.kind == Event::Begin) begun = e.at;
       if (e.kind != Event::Finish) continue;
-      if (pathOf[e.index] == "/slow") EXPECT_GT(e.at - begun, patrol.Timings().roundTickMs) << "not slow enough";
+      if (pathOf[e.index] == "/slow") {
+        EXPECT_GT(e.at - begun, patrol.Timings().roundTickMs) << "not slow enough";
+      }
       EXPECT_TRUE(*e.result == StepResult::Changed || *e.result == StepResult::Unchanged)
           << pathOf[e.index] << " at " << e.at << " ms: " << StepResultName(*e.result);
       ++fetched[e.index];

@@ -55,29 +55,29 @@ TEST_F(BarOnDisplay, ADockedBarReservesItsEdgeAndReleasesItWhenFloating) {
   const QRect s = QGuiApplication::primaryScreen()->geometry();
   const int w = s.width(), h = s.height();
   struct Case {
-    int placement;
+    BarPlacement placement;
     QStringList strut;
   };
   const Case cases[] = {
-      {3, Values({0, 0, 0, 21, 0, 0, 0, 0, 0, 0, 0, w - 1})},
-      {2, Values({0, 0, 21, 0, 0, 0, 0, 0, 0, w - 1, 0, 0})},
-      {4, Values({21, 0, 0, 0, 0, h - 1, 0, 0, 0, 0, 0, 0})},
-      {5, Values({0, 21, 0, 0, 0, 0, 0, h - 1, 0, 0, 0, 0})},
+      {BarPlacement::Bottom, Values({0, 0, 0, 21, 0, 0, 0, 0, 0, 0, 0, w - 1})},
+      {BarPlacement::Top, Values({0, 0, 21, 0, 0, 0, 0, 0, 0, w - 1, 0, 0})},
+      {BarPlacement::Left, Values({21, 0, 0, 0, 0, h - 1, 0, 0, 0, 0, 0, 0})},
+      {BarPlacement::Right, Values({0, 21, 0, 0, 0, 0, 0, h - 1, 0, 0, 0, 0})},
   };
   TNewsMonitor* bar = CreateNewsMonitor(0);
   ASSERT_NE(bar, nullptr);
   for (const Case& c : cases) {
     bar->ChoosePlacementItem(c.placement);
-    EXPECT_EQ(Strut(bar), c.strut) << "placement " << c.placement;
-    EXPECT_EQ(Property(bar, "_NET_WM_STRUT"), c.strut.mid(0, 4)) << "placement " << c.placement;
+    EXPECT_EQ(Strut(bar), c.strut) << "placement " << Stored(c.placement);
+    EXPECT_EQ(Property(bar, "_NET_WM_STRUT"), c.strut.mid(0, 4)) << "placement " << Stored(c.placement);
     EXPECT_TRUE(Property(bar, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_DOCK"));
   }
-  bar->ChoosePlacementItem(1);  // free: floating
-  EXPECT_EQ(bar->Edge(), kEdgeFloat);
+  bar->ChoosePlacementItem(BarPlacement::Free);
+  EXPECT_EQ(bar->Edge(), BarEdge::Float);
   EXPECT_TRUE(Strut(bar).isEmpty());
   EXPECT_TRUE(Property(bar, "_NET_WM_STRUT").isEmpty());
   EXPECT_FALSE(Property(bar, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_DOCK"));
-  bar->ChoosePlacementItem(3);
+  bar->ChoosePlacementItem(BarPlacement::Bottom);
   EXPECT_EQ(Strut(bar), cases[0].strut);
   // Auto-hidden, the edge is not reserved.
   ASSERT_TRUE(bar->ToggleAutoHide());
@@ -87,7 +87,7 @@ TEST_F(BarOnDisplay, ADockedBarReservesItsEdgeAndReleasesItWhenFloating) {
 }
 
 TEST_F(BarOnDisplay, ClosingWritesTheBarsKeyAndGivesTheEdgeBack) {
-  bars()[2].Placement = 2;
+  bars()[2].Placement = BarPlacement::Top;
   bars()[2].HorzDockSize = 30;
   TNewsMonitor* bar = CreateNewsMonitor(2);
   ASSERT_EQ(Strut(bar).value(2), "30");

@@ -10,38 +10,45 @@ namespace lumetra {
 namespace {
 
 TEST(BarPlacement, PlacementAsksForAnEdgeUnlessTheBarMustFloat) {
+  using P = BarPlacement;
   struct Case {
-    int placement;
+    P placement;
     bool weekly, fixedSkin;
-    int edge;
+    BarEdge edge;
   };
   const Case cases[] = {
-      {0, false, false, kEdgeFloat}, {1, false, false, kEdgeFloat}, {2, false, false, kEdgeTop},
-      {3, false, false, kEdgeBottom}, {4, false, false, kEdgeLeft}, {5, false, false, kEdgeRight},
-      {3, true, false, kEdgeFloat},  {2, false, true, kEdgeFloat},
+      {P::Automatic, false, false, BarEdge::Float}, {P::Free, false, false, BarEdge::Float},
+      {P::Top, false, false, BarEdge::Top},         {P::Bottom, false, false, BarEdge::Bottom},
+      {P::Left, false, false, BarEdge::Left},       {P::Right, false, false, BarEdge::Right},
+      {P::Bottom, true, false, BarEdge::Float},     {P::Top, false, true, BarEdge::Float},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EdgeForPlacement(c.placement, c.weekly, c.fixedSkin), c.edge) << "placement " << c.placement;
+    EXPECT_EQ(EdgeForPlacement(c.placement, c.weekly, c.fixedSkin), c.edge) << "placement " << Stored(c.placement);
 }
 
 TEST(BarPlacement, EdgeItemsDoNothingWithAFixedSkin) {
-  for (int chosen = 2; chosen <= 5; ++chosen) {
-    EXPECT_EQ(ChoosePlacement(0, chosen, true), 0) << chosen;
-    EXPECT_EQ(ChoosePlacement(0, chosen, false), chosen) << chosen;
+  using P = BarPlacement;
+  for (P chosen : {P::Top, P::Bottom, P::Left, P::Right}) {
+    EXPECT_EQ(ChoosePlacement(P::Automatic, chosen, true), P::Automatic) << Stored(chosen);
+    EXPECT_EQ(ChoosePlacement(P::Automatic, chosen, false), chosen) << Stored(chosen);
   }
   // "自動配置" and "自動配置しない" still work.
-  EXPECT_EQ(ChoosePlacement(3, 1, true), 1);
-  EXPECT_EQ(ChoosePlacement(1, 0, true), 0);
-  EXPECT_EQ(ChoosePlacement(3, 9, false), 3);
+  EXPECT_EQ(ChoosePlacement(P::Bottom, P::Free, true), P::Free);
+  EXPECT_EQ(ChoosePlacement(P::Free, P::Automatic, true), P::Automatic);
+  // A number that names no placement is refused where numbers come in.
+  EXPECT_FALSE(PlacementFromStored(9));
+  EXPECT_FALSE(PlacementFromStored(-1));
+  EXPECT_EQ(PlacementFromStored(5), P::Right);
 }
 
 TEST(BarPlacement, DraggingWritesTheEdgeBack) {
-  EXPECT_EQ(PlacementAfterDrag(kEdgeTop, 0), 2);
-  EXPECT_EQ(PlacementAfterDrag(kEdgeBottom, 1), 3);
-  EXPECT_EQ(PlacementAfterDrag(kEdgeLeft, 0), 4);
-  EXPECT_EQ(PlacementAfterDrag(kEdgeRight, 3), 5);
-  EXPECT_EQ(PlacementAfterDrag(kEdgeFloat, 3), 0);
-  EXPECT_EQ(PlacementAfterDrag(kEdgeFloat, 1), 1);
+  using P = BarPlacement;
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Top, P::Automatic), P::Top);
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Bottom, P::Free), P::Bottom);
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Left, P::Automatic), P::Left);
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Right, P::Bottom), P::Right);
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Float, P::Bottom), P::Automatic);
+  EXPECT_EQ(PlacementAfterDrag(BarEdge::Float, P::Free), P::Free);
 }
 
 TEST(BarSizes, ThreeLineBarsDockedAtTheTopStayWithin36And360) {
@@ -157,14 +164,14 @@ TEST(BarPointer, AnOpaqueBarSizesFromItsBand) {
 }
 
 TEST(BarPointer, ADockedBarSizesOnlyFromItsInnerEdge) {
-  EXPECT_EQ(DockedHitCode(kHitTop, kEdgeBottom), kHitTop);
-  EXPECT_EQ(DockedHitCode(kHitTopRight, kEdgeBottom), kHitTop);
-  EXPECT_EQ(DockedHitCode(kHitBottom, kEdgeBottom), kHitCaption);
-  EXPECT_EQ(DockedHitCode(kHitLeft, kEdgeBottom), kHitCaption);
-  EXPECT_EQ(DockedHitCode(kHitBottomLeft, kEdgeTop), kHitBottom);
-  EXPECT_EQ(DockedHitCode(kHitRight, kEdgeLeft), kHitRight);
-  EXPECT_EQ(DockedHitCode(kHitBottomLeft, kEdgeRight), kHitLeft);
-  EXPECT_EQ(DockedHitCode(kHitLeft, kEdgeFloat), kHitLeft);
+  EXPECT_EQ(DockedHitCode(kHitTop, BarEdge::Bottom), kHitTop);
+  EXPECT_EQ(DockedHitCode(kHitTopRight, BarEdge::Bottom), kHitTop);
+  EXPECT_EQ(DockedHitCode(kHitBottom, BarEdge::Bottom), kHitCaption);
+  EXPECT_EQ(DockedHitCode(kHitLeft, BarEdge::Bottom), kHitCaption);
+  EXPECT_EQ(DockedHitCode(kHitBottomLeft, BarEdge::Top), kHitBottom);
+  EXPECT_EQ(DockedHitCode(kHitRight, BarEdge::Left), kHitRight);
+  EXPECT_EQ(DockedHitCode(kHitBottomLeft, BarEdge::Right), kHitLeft);
+  EXPECT_EQ(DockedHitCode(kHitLeft, BarEdge::Float), kHitLeft);
 }
 
 std::vector<MonitorArea> TwoMonitors() {
@@ -201,36 +208,37 @@ TEST(BarMonitors, ABarOffEveryMonitorComesBackOntoTheNearestWorkArea) {
 TEST(BarDocking, DockedBarsSitBesidePanelsAndEachOther) {
   const QRect monitor(0, 0, 1280, 800);
   DockNeighbours none;
-  EXPECT_EQ(DockedRect(kEdgeBottom, monitor, none, 21), QRect(0, 779, 1280, 21));
-  EXPECT_EQ(DockedRect(kEdgeTop, monitor, none, 30), QRect(0, 0, 1280, 30));
-  EXPECT_EQ(DockedRect(kEdgeLeft, monitor, none, 21), QRect(0, 0, 21, 800));
-  EXPECT_EQ(DockedRect(kEdgeRight, monitor, none, 21), QRect(1259, 0, 21, 800));
+  EXPECT_EQ(DockedRect(BarEdge::Bottom, monitor, none, 21), QRect(0, 779, 1280, 21));
+  EXPECT_EQ(DockedRect(BarEdge::Top, monitor, none, 30), QRect(0, 0, 1280, 30));
+  EXPECT_EQ(DockedRect(BarEdge::Left, monitor, none, 21), QRect(0, 0, 21, 800));
+  EXPECT_EQ(DockedRect(BarEdge::Right, monitor, none, 21), QRect(1259, 0, 21, 800));
 
   DockNeighbours panel;
   panel.others = {0, 24, 0, 40};  // a top panel and a bottom taskbar
   panel.ownBefore = 21;           // bar 0 already docked at the bottom
-  EXPECT_EQ(DockedRect(kEdgeBottom, monitor, panel, 21), QRect(0, 718, 1280, 21));
+  EXPECT_EQ(DockedRect(BarEdge::Bottom, monitor, panel, 21), QRect(0, 718, 1280, 21));
   DockNeighbours side;
   side.others = {0, 24, 0, 40};
   side.ownBottom = 21;
-  EXPECT_EQ(DockedRect(kEdgeRight, QRect(1280, 0, 1024, 768), side, 21), QRect(2283, 24, 21, 683));
+  EXPECT_EQ(DockedRect(BarEdge::Right, QRect(1280, 0, 1024, 768), side, 21), QRect(2283, 24, 21, 683));
 
-  EXPECT_EQ(AutoHiddenRect(kEdgeBottom, QRect(0, 779, 1280, 21)), QRect(0, 798, 1280, 2));
-  EXPECT_EQ(AutoHiddenRect(kEdgeTop, QRect(0, 0, 1280, 21)), QRect(0, 0, 1280, 2));
-  EXPECT_EQ(AutoHiddenRect(kEdgeLeft, QRect(0, 0, 21, 800)), QRect(0, 0, 2, 800));
-  EXPECT_EQ(AutoHiddenRect(kEdgeRight, QRect(1259, 0, 21, 800)), QRect(1278, 0, 2, 800));
+  EXPECT_EQ(AutoHiddenRect(BarEdge::Bottom, QRect(0, 779, 1280, 21)), QRect(0, 798, 1280, 2));
+  EXPECT_EQ(AutoHiddenRect(BarEdge::Top, QRect(0, 0, 1280, 21)), QRect(0, 0, 1280, 2));
+  EXPECT_EQ(AutoHiddenRect(BarEdge::Left, QRect(0, 0, 21, 800)), QRect(0, 0, 2, 800));
+  EXPECT_EQ(AutoHiddenRect(BarEdge::Right, QRect(1259, 0, 21, 800)), QRect(1278, 0, 2, 800));
 }
 
 TEST(BarDocking, DraggingNearAnEdgeDocksUnlessTheBarMayNot) {
   const QRect m(0, 0, 1280, 800);
-  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, 0, false, false), kEdgeBottom);
-  EXPECT_EQ(EdgeForDragPoint({640, 5}, m, 3, false, false), kEdgeTop);
-  EXPECT_EQ(EdgeForDragPoint({10, 400}, m, 0, false, false), kEdgeLeft);
-  EXPECT_EQ(EdgeForDragPoint({1270, 400}, m, 0, false, false), kEdgeRight);
-  EXPECT_EQ(EdgeForDragPoint({640, 400}, m, 3, false, false), kEdgeFloat);
-  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, 1, false, false), kEdgeFloat);  // free placement
-  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, 0, true, false), kEdgeFloat);   // fixed skin
-  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, 0, false, true), kEdgeFloat);   // weather table
+  using P = BarPlacement;
+  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, P::Automatic, false, false), BarEdge::Bottom);
+  EXPECT_EQ(EdgeForDragPoint({640, 5}, m, P::Bottom, false, false), BarEdge::Top);
+  EXPECT_EQ(EdgeForDragPoint({10, 400}, m, P::Automatic, false, false), BarEdge::Left);
+  EXPECT_EQ(EdgeForDragPoint({1270, 400}, m, P::Automatic, false, false), BarEdge::Right);
+  EXPECT_EQ(EdgeForDragPoint({640, 400}, m, P::Bottom, false, false), BarEdge::Float);
+  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, P::Free, false, false), BarEdge::Float);       // free placement
+  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, P::Automatic, true, false), BarEdge::Float);   // fixed skin
+  EXPECT_EQ(EdgeForDragPoint({640, 790}, m, P::Automatic, false, true), BarEdge::Float);   // weather table
 
   EXPECT_EQ(DraggedFloatRect({500, 300}, {20, 5}, {400, 21}), QRect(480, 295, 400, 21));
   // Grabbed far along a docked bar: the floating size still holds the pointer.
@@ -289,16 +297,16 @@ TEST(BarLooks, AlphaChoosesTheWindowLook) {
 
 TEST(BarAutoHide, OneAutoHiddenBarPerEdge) {
   AutoHideEdges edges;
-  EXPECT_TRUE(edges.Claim(0, kEdgeBottom));
-  EXPECT_FALSE(edges.Claim(1, kEdgeBottom));
-  EXPECT_EQ(edges.Holder(kEdgeBottom), 0);
-  EXPECT_TRUE(edges.Claim(1, kEdgeTop));
-  EXPECT_TRUE(edges.Claim(0, kEdgeBottom));  // again: still its own
-  EXPECT_TRUE(edges.Claim(0, kEdgeLeft));    // moving frees the old edge
-  EXPECT_EQ(edges.Holder(kEdgeBottom), -1);
+  EXPECT_TRUE(edges.Claim(0, BarEdge::Bottom));
+  EXPECT_FALSE(edges.Claim(1, BarEdge::Bottom));
+  EXPECT_EQ(edges.Holder(BarEdge::Bottom), 0);
+  EXPECT_TRUE(edges.Claim(1, BarEdge::Top));
+  EXPECT_TRUE(edges.Claim(0, BarEdge::Bottom));  // again: still its own
+  EXPECT_TRUE(edges.Claim(0, BarEdge::Left));    // moving frees the old edge
+  EXPECT_EQ(edges.Holder(BarEdge::Bottom), -1);
   edges.Release(1);
-  EXPECT_EQ(edges.Holder(kEdgeTop), -1);
-  EXPECT_FALSE(edges.Claim(2, kEdgeFloat));
+  EXPECT_EQ(edges.Holder(BarEdge::Top), -1);
+  EXPECT_FALSE(edges.Claim(2, BarEdge::Float));
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ TEST_F(BarSettings, AnExtraBarRoundTripsEveryValueInTheWrittenOrder) {
   saved.Speed = 700;
   saved.FontName = SJ("ＭＳ 明朝");
   saved.VerticalFontName = SJ("@ＭＳ 明朝");
-  saved.ZOrder = 1;
+  saved.ZOrder = BarStacking::Topmost;
   saved.HorzDockSize = 63;
   saved.VertDockSize = 40;
   saved.CoarseScroll = 1;
-  saved.Placement = 2;
+  saved.Placement = BarPlacement::Top;
   saved.AutoHide = true;
   saved.Alpha = 180;
   saved.Hidden = true;
@@ -89,11 +89,11 @@ TEST_F(BarSettings, AnExtraBarRoundTripsEveryValueInTheWrittenOrder) {
   EXPECT_EQ(loaded.Speed, 700);
   EXPECT_EQ(loaded.FontName, saved.FontName);
   EXPECT_EQ(loaded.VerticalFontName, saved.VerticalFontName);
-  EXPECT_EQ(loaded.ZOrder, 1);
+  EXPECT_EQ(loaded.ZOrder, BarStacking::Topmost);
   EXPECT_EQ(loaded.HorzDockSize, 63);
   EXPECT_EQ(loaded.VertDockSize, 40);
   EXPECT_EQ(loaded.CoarseScroll, 1);
-  EXPECT_EQ(loaded.Placement, 2);
+  EXPECT_EQ(loaded.Placement, BarPlacement::Top);
   EXPECT_TRUE(loaded.AutoHide);
   EXPECT_EQ(loaded.Alpha, 180);
   EXPECT_TRUE(loaded.Hidden);
@@ -176,13 +176,16 @@ TEST_F(BarSettings, MissingOrDamagedValuesKeepTheSlotOrTakeTheirDefault) {
     reg.OpenKey(BarSettingsKey(2), true);
     reg.WriteInteger("HeadLineNewsInterval", 30);
     reg.WriteString("NewsAlpha_", "seventy");  // wrong type: as if missing
+    reg.WriteInteger("NewsMonitorTaskBarMode", 9);  // names no placement: as if missing
   }
   BarSlot slot = DefaultBarTable()[2];
-  slot.ZOrder = 4;
+  slot.ZOrder = BarStacking::BackOnce;
+  slot.Placement = BarPlacement::Left;
   slot.Speed = 10, slot.Alpha = 20, slot.RightFit = false;
   LoadBarSettings(2, slot, facts, state);
   EXPECT_EQ(slot.PatrolInterval, 30);
-  EXPECT_EQ(slot.ZOrder, 4);      // missing: kept
+  EXPECT_EQ(slot.ZOrder, BarStacking::BackOnce);      // missing: kept
+  EXPECT_EQ(slot.Placement, BarPlacement::Left);
   EXPECT_EQ(slot.Speed, 1100);    // missing: its default
   EXPECT_EQ(slot.Alpha, 255);
   EXPECT_TRUE(slot.RightFit);

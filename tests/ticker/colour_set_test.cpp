@@ -120,7 +120,7 @@ TEST(ApplyColourSetTest, InsetAndFrameWidthByStyleOutlineAndOffsets) {
 TEST(ApplyColourSetTest, SideDockedBarsGetTheSkinTransposed) {
   test::TempFolder folder;
   TickerFixture f;
-  f.bar->Edge = kEdgeRight;
+  f.bar->Edge = BarEdge::Right;
   ColourSet set = MakeSet(3);
   platform::SetFieldText(set.SkinFile, platform::Utf8ToSjis(WritePicture(folder / "h.bmp", {40, 21}, qRgb(50, 60, 70))));
   ApplyColourSet(*f.bar, set);

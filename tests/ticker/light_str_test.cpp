@@ -435,7 +435,7 @@ TEST(LineRenderer, VerticalTextRunsDownBelowTheVisibleStrip) {
 
 TEST(LineRenderer, DockedBarsNeverHoldTextTallerThanTheDock) {
   TickerFixture f(1);
-  f.bar->Edge = kEdgeBottom;
+  f.bar->Edge = BarEdge::Bottom;
   bars()[1].HorzDockSize = 15;
   f.SetLook(2);
   f.ticker->SetShowFontH(17);

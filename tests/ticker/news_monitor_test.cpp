@@ -14,6 +14,7 @@
 #include "platform/file_io.h"
 #include "platform/fixed_text.h"
 #include "platform/runtime_folder.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/light_str.h"
 #include "ticker/scroll_thread.h"
 #include "ticker/ticker_bar.h"
@@ -33,7 +34,7 @@ TEST_F(BarWindowTest, BarZeroDocksAtTheBottomAndShowsItsDefinition) {
   EXPECT_EQ(NewsMonitorOf(0), bar);
   EXPECT_TRUE(BarWindowExists(0));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->Edge(), kEdgeBottom);
+  EXPECT_EQ(bar->Edge(), BarEdge::Bottom);
   const QRect s = Screen();
   EXPECT_EQ(bar->geometry(), QRect(s.left(), s.bottom() - 20, s.width(), 21));
   EXPECT_EQ(bar->DefinitionIndex(), 1);
@@ -50,10 +51,10 @@ TEST_F(BarWindowTest, BarZeroDocksAtTheBottomAndShowsItsDefinition) {
 TEST_F(BarWindowTest, ThreeLineBarsDockedAtTheTopStayWithin36And360) {
   BarSlot& slot = bars()[0];
   slot.LineMode = 2;
-  slot.Placement = 2;
+  slot.Placement = BarPlacement::Top;
   slot.HorzDockSize = 5;
   TNewsMonitor* bar = CreateNewsMonitor(0);
-  EXPECT_EQ(bar->Edge(), kEdgeTop);
+  EXPECT_EQ(bar->Edge(), BarEdge::Top);
   EXPECT_EQ(bar->geometry(), QRect(Screen().left(), Screen().top(), Screen().width(), 36));
   EXPECT_EQ(slot.HorzDockSize, 36);
   slot.HorzDockSize = 1000;
@@ -73,7 +74,7 @@ TEST_F(BarWindowTest, AStoredFloatingWidthOf5BecomesA200WideBarAtLeft0) {
     reg.WriteInteger("NewsMonitorTaskBarMode", 1);
   }
   TNewsMonitor* bar = CreateNewsMonitor(2);
-  EXPECT_EQ(bar->Edge(), kEdgeFloat);
+  EXPECT_EQ(bar->Edge(), BarEdge::Float);
   EXPECT_EQ(bar->geometry(), QRect(0, 100, 200, 21));
 }
 
@@ -115,19 +116,19 @@ class FixedSkinBar : public BarWindowTest {
 
 TEST_F(FixedSkinBar, EdgeItemsDoNothingAndTheBarFloatsAtThePictureSize) {
   bars()[4].ColourSet = skinIndex;
-  bars()[4].Placement = 5;  // a right edge, which the skin overrides
+  bars()[4].Placement = BarPlacement::Right;  // a right edge, which the skin overrides
   TNewsMonitor* bar = CreateNewsMonitor(4);
-  EXPECT_EQ(bar->Edge(), kEdgeFloat);
+  EXPECT_EQ(bar->Edge(), BarEdge::Float);
   EXPECT_EQ(bar->size(), QSize(120, 30));
   const QRect before = bar->geometry();
-  for (int item = 2; item <= 5; ++item) {
+  for (BarPlacement item : {BarPlacement::Top, BarPlacement::Bottom, BarPlacement::Left, BarPlacement::Right}) {
     bar->ChoosePlacementItem(item);
-    EXPECT_EQ(bars()[4].Placement, 5) << item;
-    EXPECT_EQ(bar->Edge(), kEdgeFloat) << item;
-    EXPECT_EQ(bar->geometry(), before) << item;
+    EXPECT_EQ(bars()[4].Placement, BarPlacement::Right) << Stored(item);
+    EXPECT_EQ(bar->Edge(), BarEdge::Float) << Stored(item);
+    EXPECT_EQ(bar->geometry(), before) << Stored(item);
   }
-  bar->ChoosePlacementItem(1);  // "自動配置しない" still works
-  EXPECT_EQ(bars()[4].Placement, 1);
+  bar->ChoosePlacementItem(BarPlacement::Free);  // "自動配置しない" still works
+  EXPECT_EQ(bars()[4].Placement, BarPlacement::Free);
 }
 
 TEST_F(FixedSkinBar, ARegionSkinShapesTheWindowToItsPicture) {
@@ -169,9 +170,9 @@ TEST_F(BarWindowTest, CloseByUserHidesTheBarForTheNextStart) {
 
 TEST_F(BarWindowTest, OnlyOneAutoHiddenBarPerEdge) {
   TNewsMonitor* bar0 = CreateNewsMonitor(0);
-  bars()[1].Placement = 3;
+  bars()[1].Placement = BarPlacement::Bottom;
   TNewsMonitor* bar1 = CreateNewsMonitor(1);
-  ASSERT_EQ(bar1->Edge(), kEdgeBottom);
+  ASSERT_EQ(bar1->Edge(), BarEdge::Bottom);
   EXPECT_TRUE(bar0->ToggleAutoHide());
   EXPECT_TRUE(bar0->AutoHideOn());
   EXPECT_FALSE(bar1->ToggleAutoHide());
@@ -186,11 +187,11 @@ TEST_F(BarWindowTest, OnlyOneAutoHiddenBarPerEdge) {
 
 TEST_F(BarWindowTest, DockedBarsOnOneEdgeStackInBarOrder) {
   TNewsMonitor* bar0 = CreateNewsMonitor(0);
-  bars()[2].Placement = 3;
+  bars()[2].Placement = BarPlacement::Bottom;
   TNewsMonitor* bar2 = CreateNewsMonitor(2);
   EXPECT_EQ(bar0->geometry().bottom(), Screen().bottom());
   EXPECT_EQ(bar2->geometry().bottom(), Screen().bottom() - 21);
-  bars()[4].Placement = 4;  // left, between nothing: bar 0 keeps the bottom
+  bars()[4].Placement = BarPlacement::Left;  // left, between nothing: bar 0 keeps the bottom
   TNewsMonitor* bar4 = CreateNewsMonitor(4);
   EXPECT_EQ(bar4->geometry(), QRect(Screen().left(), Screen().top(), 21, Screen().height() - 42));
 }
@@ -202,15 +203,15 @@ TEST_F(BarWindowTest, DraggingDocksFloatsAndSizes) {
   bar->BeginDrag(kHitCaption, QPoint(400, s.bottom() - 10));
   bar->ContinueDrag(QPoint(300, 250));
   bar->EndDrag(QPoint(300, 250));
-  EXPECT_EQ(bar->Edge(), kEdgeFloat);
-  EXPECT_EQ(bars()[0].Placement, 0);
+  EXPECT_EQ(bar->Edge(), BarEdge::Float);
+  EXPECT_EQ(bars()[0].Placement, BarPlacement::Automatic);
   EXPECT_TRUE(bar->geometry().contains(QPoint(300, 250)));
   EXPECT_EQ(bar->height(), 21);
   // To the top edge: docked there.
   bar->BeginDrag(kHitCaption, QPoint(300, 250));
   bar->EndDrag(QPoint(300, s.top() + 3));
-  EXPECT_EQ(bar->Edge(), kEdgeTop);
-  EXPECT_EQ(bars()[0].Placement, 2);
+  EXPECT_EQ(bar->Edge(), BarEdge::Top);
+  EXPECT_EQ(bars()[0].Placement, BarPlacement::Top);
   EXPECT_EQ(bar->geometry(), QRect(s.left(), s.top(), s.width(), 21));
   // Its inner edge sizes it.
   EXPECT_EQ(bar->HitTest(QPoint(100, 19)), kHitBottom);
@@ -232,7 +233,7 @@ TEST_F(BarWindowTest, AColourKeyedBarKeepsOnlyItsTextAndItsPanel) {
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));
   // It moves from anywhere but sizes from its bottom-right corner.
   EXPECT_EQ(bar->HitTest(QPoint(bar->width() - 2, bar->height() - 2)), kHitCaption);  // docked: no sizing there
-  bar->ChoosePlacementItem(1);
+  bar->ChoosePlacementItem(BarPlacement::Free);
   EXPECT_EQ(bar->HitTest(QPoint(bar->width() - 2, bar->height() - 2)), kHitBottomRight);
   EXPECT_EQ(bar->HitTest(QPoint(1, 1)), kHitCaption);
   // Opaque again: no shape.
@@ -242,8 +243,8 @@ TEST_F(BarWindowTest, AColourKeyedBarKeepsOnlyItsTextAndItsPanel) {
 
 TEST_F(BarWindowTest, LineModeSwitchScalesSavesAndRedraws) {
   TNewsMonitor* bar = CreateNewsMonitor(1);
-  bars()[1].Placement = 2;
-  bar->ChoosePlacementItem(2);
+  bars()[1].Placement = BarPlacement::Top;
+  bar->ChoosePlacementItem(BarPlacement::Top);
   EXPECT_EQ(bar->height(), 21);
   bar->SetLineMode(0);  // two lines
   EXPECT_EQ(bars()[1].HorzDockSize, 42);
@@ -255,7 +256,7 @@ TEST_F(BarWindowTest, LineModeSwitchScalesSavesAndRedraws) {
 TEST_F(BarWindowTest, HideAllSlidesEveryVisibleBarAwayAndBack) {
   SetSlideChooser([] { return std::pair{1, 0}; });  // below the bottom
   TNewsMonitor* bar0 = CreateNewsMonitor(0);
-  bars()[2].Placement = 1;
+  bars()[2].Placement = BarPlacement::Free;
   TNewsMonitor* bar2 = CreateNewsMonitor(2);
   const QRect home0 = bar0->geometry(), home2 = bar2->geometry();
   ToggleBarsOffScreen();
@@ -272,7 +273,7 @@ TEST_F(BarWindowTest, HideAllSlidesEveryVisibleBarAwayAndBack) {
   EXPECT_FALSE(BarsSlidOff());
   EXPECT_TRUE(bar0->isVisible());
   EXPECT_EQ(bar0->geometry(), home0);
-  EXPECT_EQ(bar0->Edge(), kEdgeBottom);
+  EXPECT_EQ(bar0->Edge(), BarEdge::Bottom);
   EXPECT_EQ(bar2->geometry(), home2);
 }
 
@@ -314,6 +315,44 @@ TEST_F(BarWindowTest, BarZerosNavigationKeysJumpHeadlinesOrSwitchSites) {
   EXPECT_EQ(bar->DefinitionIndex(), 1);
   key(1);  // next site
   EXPECT_EQ(bar->DefinitionIndex(), 2);
+}
+
+TEST_F(BarWindowTest, AttachedSubsystemsHearTheirMessages) {
+  std::vector<HeadlineStarted> started;
+  std::vector<std::pair<int, bool>> lists;
+  BarAttachments attached;
+  attached.headlineStarted = [&](const HeadlineStarted& h) { started.push_back(h); };
+  attached.showFoundList = [&](int bar, bool byUser) { lists.emplace_back(bar, byUser); };
+  const BarAttachments before = InstallBarAttachments(std::move(attached));
+  TNewsMonitor* bar0 = CreateNewsMonitor(0);
+  TNewsMonitor* bar1 = CreateNewsMonitor(1);
+  for (TNewsMonitor* bar : {bar0, bar1}) bar->SetHeadlines({SJ(" デモ "), SJ("一つ目の見出し"), "  "}, {"", "https://a.example/1", ""});
+  auto send = [](TNewsMonitor* bar, uint32_t msg, platform::WParam w, platform::LParam l) {
+    platform::SendMessage(bar->Handle(), msg, w, l);
+  };
+  started.clear();
+  // Read-aloud hears bar 0's new headline, with its text, while bar 0 shows.
+  send(bar0, to_bar::kHeadlineStarts, 1, 0);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].bar, 0);
+  EXPECT_EQ(started[0].index, 1);
+  EXPECT_EQ(started[0].text, SJ("一つ目の見出し"));
+  EXPECT_EQ(started[0].definition, bar0->DefinitionIndex());
+  EXPECT_FALSE(started[0].roundStart);
+  send(bar0, to_bar::kHeadlineStarts, 0, 0);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_TRUE(started[1].roundStart);
+  // Not from another bar, not past the lines, not while bar 0 is hidden.
+  send(bar1, to_bar::kHeadlineStarts, 1, 0);
+  send(bar0, to_bar::kHeadlineStarts, 7, 0);
+  bar0->hide();
+  send(bar0, to_bar::kHeadlineStarts, 1, 0);
+  EXPECT_EQ(started.size(), 2u);
+  // The found-URL list: a new find, then the user's request.
+  send(bar1, to_bar::kKeywordFound, 0, 0);
+  send(bar0, to_bar::kKeywordFound, 0, 1);
+  EXPECT_EQ(lists, (std::vector<std::pair<int, bool>>{{1, false}, {0, true}}));
+  InstallBarAttachments(before);
 }
 
 // NewsChange with real bars: which definitions the other open bars hold

@@ -8,8 +8,10 @@
 
 #include "core/browser_launcher.h"
 #include "core/subsystem_ports.h"
-#include "bar_window_support.h"
+#include "interaction/bar_menu_ui.h"
+#include "interaction/bar_pointer_ui.h"
 #include "platform/process_launcher.h"
+#include "ticker/bar_window_support.h"
 
 namespace lumetra {
 namespace {
@@ -17,10 +19,11 @@ namespace {
 using test::HeadlineOnStrip;
 using test::Pump;
 
-class BarPointer : public test::BarWindowTest {
+class PointerOnABar : public test::BarWindowTest {
  protected:
   void SetUp() override {
     BarWindowTest::SetUp();
+    AddHeadlinePointerListener(&popup);
     InstallBrowserLauncher(&launcher);
     previous = platform::SetLaunchInterceptor([this](const platform::LaunchRecord& r) {
       if (r.kind == platform::LaunchRecord::Kind::OpenAddress) opened.push_back(r.commandLine);
@@ -29,6 +32,8 @@ class BarPointer : public test::BarWindowTest {
   }
   void TearDown() override {
     BarWindowTest::TearDown();
+    interaction.reset();
+    RemoveHeadlinePointerListener(&popup);
     platform::SetLaunchInterceptor(std::move(previous));
     InstallBrowserLauncher(nullptr);
   }
@@ -40,6 +45,17 @@ class BarPointer : public test::BarWindowTest {
   BrowserLauncher launcher{keys, ports};
   std::vector<std::string> opened;
   platform::LaunchInterceptor previous;
+  // What the read-ahead popup would hear.
+  struct Popup : HeadlinePointerListener {
+    void HeadlinePointed(TNewsMonitor&, const std::string& url, const std::string& headline) override {
+      pointed.push_back(url + "\t" + headline);
+    }
+    void BarPressed(TNewsMonitor&) override { ++presses; }
+    std::vector<std::string> pointed;
+    int presses = 0;
+  } popup;
+  // The pointer on every bar, as the main window plugs it in.
+  std::unique_ptr<BarInteraction> interaction = std::make_unique<BarInteraction>();
 };
 
 enum class Gesture { Click, DoubleClick, HoldPastRest };
@@ -51,7 +67,7 @@ struct ClickCase {
   size_t opens;
 };
 
-TEST_F(BarPointer, ClicksOnAHeadlineOpenItsAddressOnce) {
+TEST_F(PointerOnABar, ClicksOnAHeadlineOpenItsAddressOnce) {
   const ClickCase cases[] = {
       {"single-click mode: press and release, then the pointer rests", true, Gesture::Click, 1},
       {"single-click mode: the rest timer passes while the button is held", true, Gesture::HoldPastRest, 1},
@@ -78,6 +94,10 @@ TEST_F(BarPointer, ClicksOnAHeadlineOpenItsAddressOnce) {
     QCursor::setPos(global);
     Pump(20);
     EXPECT_EQ(bar->Hint(), platform::SjisToQString(SJ("デモ→https://a.example/news/2")));
+    // A popup that follows the pointer hears of the headline once.
+    EXPECT_EQ(popup.pointed, (std::vector<std::string>{"https://a.example/news/2\t" + SJ("二つ目の見出しです")}));
+    popup.pointed.clear();
+    popup.presses = 0;
     switch (c.gesture) {
       case Gesture::Click: QTest::mouseClick(window, Qt::LeftButton, {}, at); break;
       case Gesture::DoubleClick: QTest::mouseDClick(window, Qt::LeftButton, {}, at); break;
@@ -90,14 +110,17 @@ TEST_F(BarPointer, ClicksOnAHeadlineOpenItsAddressOnce) {
     }
     // Long enough for the pointer-rest timer to fire after the gesture.
     Pump(3 * kPointerRestMs);
+    EXPECT_GE(popup.presses, 1) << "a press takes down what the pointer brought up";
+    EXPECT_TRUE(popup.pointed.empty()) << "the opened address is not previewed again";
     ASSERT_EQ(opened.size(), c.opens);
     if (c.opens > 0) {
       EXPECT_EQ(opened[0], "https://a.example/news/2");
-      ASSERT_FALSE(bar->Opened().empty());
-      EXPECT_EQ(bar->Opened().front().url, "https://a.example/news/2");
-      EXPECT_EQ(bar->Opened().front().headline, SJ("二つ目の見出しです"));
+      const std::deque<OpenedHeadline>& opened = PointerOf(*bar).Opened();
+      ASSERT_FALSE(opened.empty());
+      EXPECT_EQ(opened.front().url, "https://a.example/news/2");
+      EXPECT_EQ(opened.front().headline, SJ("二つ目の見出しです"));
     }
-    EXPECT_EQ(bar->Edge(), kEdgeBottom) << "a click must not move the bar";
+    EXPECT_EQ(bar->Edge(), BarEdge::Bottom) << "a click must not move the bar";
     CloseAllBars();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
