@@ -48,19 +48,24 @@ class PatrolOnAClock : public test::FetchTest {
 
   // Moves the clock on until `done` holds or `ms` have passed. Between
   // timers the real work runs (the server, the files); while a fetch is
-  // under way the clock moves on in small slices, so that the round driver
-  // and the other timers come due during it as they do in the program.
+  // under way the clock runs kFetchSpeedUp times faster than real time, so
+  // that the round driver and the other timers come due during it as they
+  // do in the program (a loaded machine only makes the fetch look slower).
+  static constexpr int64_t kFetchSpeedUp = 20;
   void RunUntil(const std::function<bool()>& done, int64_t ms) {
     const int64_t end = clock.ElapsedMs() + ms;
+    QElapsedTimer real;
+    real.start();
     while (clock.ElapsedMs() < end && !done()) {
       QCoreApplication::processEvents();
       if (check->Busy()) {
         test::RunEventsFor(2);
-        clock.Advance(std::min<int64_t>(100, end - clock.ElapsedMs()));
+        clock.Advance(std::min<int64_t>(std::max<int64_t>(real.restart() * kFetchSpeedUp, 1), end - clock.ElapsedMs()));
         continue;
       }
       const std::optional<int64_t> due = clock.NextDue();
       clock.Advance(std::min(due.value_or(end), end) - clock.ElapsedMs());
+      real.restart();
     }
   }
 
@@ -80,7 +85,7 @@ class PatrolOnAClock : public test::FetchTest {
 TEST_F(PatrolOnAClock, EveryRoundComesOneIntervalAfterTheLastAndFetchesEachDefinitionOnce) {
   const QByteArray page = Html({"<li>A headline of the local test server</li>"});
   // Headers at once, the page a while later: longer than the round driver's
-  // tick on the test's clock.
+  // tick on the test's clock (60 ms at 20 times real time).
   server.On("/slow", ScriptedReply()
                          .Status(200)
                          .Header("Content-Length", QByteArray::number(page.size()))
@@ -158,6 +163,39 @@ TEST_F(PatrolOnAClock, EveryRoundComesOneIntervalAfterTheLastAndFetchesEachDefin
       if (e.kind == Event::Finish) lastFinish = e.at;
       if (e.kind == Event::RoundEnd || (c.bar != 0 && e.kind == Event::Finish)) roundBegun = false;
     }
+  }
+}
+
+// The fetcher's "fetched recently" rule for pages without a server date:
+// a page exactly one interval old is due, however the day count rounds.
+TEST_F(PatrolOnAClock, APageExactlyOneIntervalOldIsDue) {
+  NewFetcher();
+  FetchLimits limits;
+  limits.repeatGuardMs = 0;  // the same page again within seconds
+  check->SetLimits(limits);
+  server.SetDefault(ScriptedReply::Page(Html({"<li>A headline without a server date</li>"})));
+  const int i = Add(server.Url("/page"), "page");
+  ASSERT_EQ(Step(i, FetchMode::Own).result, StepResult::Changed);  // the page cache
+  const struct {
+    int intervalMinutes;
+    int64_t ageMs;
+    bool due;
+  } cases[] = {
+      {1, 60000, true}, {1, 59999, false}, {1, 0, false}, {7, 7 * 60000, true}, {7, 7 * 60000 - 1, false},
+      {120, 120 * 60000, true}, {120, 119 * 60000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.intervalMinutes) + " min, " + std::to_string(c.ageMs) + " ms old");
+    // The page's date taken from the clock, then the clock moved on by its
+    // age, as between two fetches (the patrol's own timers kept out).
+    check->Patrol().StopBar(0);
+    clock.Advance(3600000);
+    check->Patrol().Bar(0).intervalMinutes = c.intervalMinutes;
+    Def(i).ServerDated = 0;
+    Def(i).LastModified = clock.Now();
+    clock.Advance(c.ageMs);
+    const StepResult result = Step(i, FetchMode::Round).result;
+    EXPECT_EQ(result == StepResult::FetchedRecently, !c.due) << StepResultName(result);
   }
 }
 
