@@ -70,8 +70,9 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   }
 
   const std::string title = platform::SjisToUtf8(FieldText(list.Item(index).Title));
-  std::fprintf(stderr, "lumetra: %d %s: %s, %s\n", index, title.c_str(),
-               platform::SjisToUtf8(report.address).c_str(), StepResultName(report.result));
+  std::fprintf(stderr, "lumetra: %d %s: %s, %s%s%s\n", index, title.c_str(),
+               platform::SjisToUtf8(report.address).c_str(), StepResultName(report.result),
+               report.problem.empty() ? "" : ": ", report.problem.c_str());
   if (WindowedCopyRunning()) {
     std::fprintf(stderr, "lumetra: Lumetra is running and keeps its own definitions; they were not saved\n");
   } else {
@@ -91,9 +92,13 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
     case StepResult::UpToDate:
       std::printf("unchanged\n");
       return 0;
-    default:
-      std::printf("error: %s\n", report.problem.empty() ? StepResultName(report.result) : report.problem.c_str());
+    default: {
+      // Why, in the user's words; the technical detail went to stderr above.
+      std::string why = platform::SjisToUtf8(StepProblemText(report));
+      if (why.empty()) why = report.problem.empty() ? StepResultName(report.result) : report.problem;
+      std::printf("error: %s\n", why.c_str());
       return 2;
+    }
   }
 }
 

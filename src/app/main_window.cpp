@@ -28,6 +28,7 @@
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
+#include "mail/mail_window_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -77,6 +78,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
   ports_->dialogs = MakeDialogWindows();
+  ports_->mail = MakeMailWindowPort();
   // The bars' menus, and the bars as the definition editor and the imports see them.
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
@@ -185,8 +187,9 @@ void TChirpels::OnStartup() {
     platform::ShowMessage(text, platform::PromptIcon::Warning);
     if (st.QuitAllowed) return;
   }
-  // The set-up wizard, the splash, dial-up and the mail window come up here,
-  // in this order, as they are built; then the page-check window and the bars.
+  // The set-up wizard, the splash and dial-up come up here, in this order, as
+  // they are built; then the mail window, the page-check window and the bars.
+  if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
   CreatePageCheck();
   pageCheckCreated_ = true;
   for (int n = 0; n < kBarCount; ++n) {
@@ -197,8 +200,21 @@ void TChirpels::OnStartup() {
   }
   shell_->AddTrayIcon();
   if (st.QuitAllowed) return;
-  // Definition and colour files given on the command line are imported once
-  // bar 0 exists.
+  // Definition and colour files given on the command line (or handed over
+  // meanwhile) are imported once bar 0 exists.
+  for (const std::string& argument : options_.arguments)
+    if (IsImportFileArgument(argument)) pendingImports_.push_back(argument);
+  std::vector<std::string> files = std::move(pendingImports_);
+  pendingImports_.clear();
+  for (const std::string& path : files) ImportStartFile(path);
+}
+
+void TChirpels::ImportStartFile(const std::string& path) {
+  if (!pageCheckCreated_ || NewsMonitorOf(0) == nullptr || NewsList().Count == 0) {
+    pendingImports_.push_back(path);
+    return;
+  }
+  HandleDroppedFiles(0, {path});
 }
 
 void TChirpels::CreatePageCheck() {
@@ -234,7 +250,14 @@ void TChirpels::OnCopyData(const CopyData* data) {
   if (!data) return;
   std::string text = ReceiveHandoffText(data->lpData, data->cbData);
   if (text.empty() || text[0] != '\t') return;
-  OpenHandedAddress(text.substr(1));
+  const std::string argument = text.substr(1);
+  // A second start's definition or colour file (one that is gone is
+  // dropped); anything else is an address to open.
+  if (IsImportFileArgument(argument)) {
+    if (platform::FileExists(argument)) ImportStartFile(argument);
+    return;
+  }
+  OpenHandedAddress(argument);
 }
 
 void TChirpels::OpenHandedAddress(const std::string& address) {
@@ -274,10 +297,14 @@ void TChirpels::FormClose() {
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;
+  // A running mail session ends first: its state goes into the files saved
+  // now. A check the user started is left to end as the program does.
+  if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
+    ports_->mail->EndSession();
   SaveMailFilesAtShutdown(st.DataFolder);
-  // The mail window is closed here once it exists; then the bars, 0 to 5,
-  // each saving its own settings; then fetching stops, a half-received page
-  // left uncommitted.
+  // The mail window, then the bars, 0 to 5, each saving its own settings;
+  // then fetching stops, a half-received page left uncommitted.
+  ports_->mail->CloseWindow();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);

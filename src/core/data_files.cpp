@@ -80,7 +80,9 @@ bool DataFileRefused(const std::string& path) { return DataFileStateOf(path) == 
 
 bool SetAsideRefusedFile(const std::string& path) {
   if (!DataFileRefused(path) || !platform::PathExists(path)) return true;
-  const std::string aside = path + ".damaged-" + Stamp(QDateTime::currentDateTime(), "yyyyMMdd-hhmmss");
+  const std::string stamp = path + ".kept-" + Stamp(QDateTime::currentDateTime(), "yyyyMMdd-hhmmss");
+  std::string aside = stamp;
+  for (int n = 2; platform::PathExists(aside); ++n) aside = stamp + "-" + std::to_string(n);
   // Renamed, not copied: an unreadable file cannot be copied, and a folder
   // in the file's place moves aside as a whole.
   if (std::rename(path.c_str(), aside.c_str()) != 0) {

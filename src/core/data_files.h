@@ -33,7 +33,7 @@ DataFileState DataFileStateOf(const std::string& path);
 bool DataFileRefused(const std::string& path);
 
 // Before a save the user asked for replaces a refused file: the file is
-// kept as "<name>.damaged-<yyyyMMdd-hhmmss>" beside it. False when it could
+// kept as "<name>.kept-<yyyyMMdd-hhmmss>" beside it. False when it could
 // not be kept (the save must not go ahead). True for any other file.
 bool SetAsideRefusedFile(const std::string& path);
 

@@ -207,15 +207,22 @@ void LoadMailListAtStart(const std::string& dataFolder) {
   NoteLoad(path, MailList().LoadMailList(path));
 }
 
+bool SaveAccountsFile(const std::string& dataFolder) {
+  const std::string path = platform::JoinPath(dataFolder, kAccountsFile);
+  // A file that did not load stays as it is while there are no accounts to
+  // keep; with accounts, SaveAccounts first puts it aside.
+  if (DataFileRefused(path) && MailAccounts().Count <= 0) return false;
+  return MailAccounts().SaveAccounts(path);
+}
+
+bool SaveMailListFile(const std::string& dataFolder) {
+  return MailList().SaveMailList(platform::JoinPath(dataFolder, kMailListFile));
+}
+
 void SaveMailFilesAtShutdown(const std::string& dataFolder) {
-  for (const char* name : {kAccountsFile, kMailListFile}) {
-    const std::string path = platform::JoinPath(dataFolder, name);
-    if (DataFileRefused(path)) continue;  // kept for recovery
-    if (name == kAccountsFile)
-      MailAccounts().SaveAccounts(path);
-    else
-      MailList().SaveMailList(path);
-  }
+  // A file refused at start-up and not replaced since is kept for recovery.
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kAccountsFile))) SaveAccountsFile(dataFolder);
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kMailListFile))) SaveMailListFile(dataFolder);
 }
 
 }  // namespace lumetra

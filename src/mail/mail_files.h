@@ -106,6 +106,8 @@ static_assert(sizeof kPasswordKey == 31);
 // p mod key length; applied twice it gives the text back.
 std::string ScramblePassword(std::string_view text, std::string_view key = kPasswordKey);
 
+// Refused: there but not loadable as a whole (unreadable, another version,
+// cut short); the list is left empty.
 enum class FileLoad { Loaded, Missing, Refused };
 
 // Both lists keep the spare record at Count initialised: Append fills it and
@@ -142,10 +144,16 @@ class TMaillist : public platform::RecordList<MailRecord> {
 TIPlist4& MailAccounts();
 TMaillist& MailList();
 
-// Start-up and shutdown of both files in the data folder. A file refused at
-// start-up is not written at shutdown: it is kept for recovery.
+// Start-up and shutdown of both files in the data folder. A file that did
+// not load (unreadable, newer, damaged) is never written over: shutdown
+// leaves it as it is, and a save of accounts (or of the mails seen, after a
+// check) first puts it aside as "<name>.kept-<time>".
 void LoadAccountsAtStart(const std::string& dataFolder);
 void LoadMailListAtStart(const std::string& dataFolder);
+// "Maccount.USR" (also after a password was entered again); false when not written.
+bool SaveAccountsFile(const std::string& dataFolder);
+// "Maccount.DAT" (after every check, so a crash forgets no seen mail).
+bool SaveMailListFile(const std::string& dataFolder);
 void SaveMailFilesAtShutdown(const std::string& dataFolder);
 
 }  // namespace lumetra

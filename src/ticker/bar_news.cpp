@@ -91,7 +91,9 @@ void BarNews::ParseDefinition(int index, bool background) {
       if (self) self->ShowDefinition(self->DefinitionIndex());
     });
   };
-  const bool found = lumetra::ParseDefinition(bar_.Number(), index, background, true);
+  const THttpCheck* check = PageCheck();
+  const bool found =
+      lumetra::ParseDefinition(bar_.Number(), index, background, true, check ? check->PartnerHost() : std::string());
   if (!self || background || bar_.Leaving()) return;
   // A missing page cache leaves the lists as they were.
   if (found || (lists.LinkDefinition == index && !lists.Lines.empty())) {

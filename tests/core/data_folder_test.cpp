@@ -219,7 +219,7 @@ TEST(DataFiles, ARefusedFileIsMovedAsideNotSavedOver) {
   EXPECT_TRUE(DataFileRefused(path));
   ASSERT_TRUE(SetAsideRefusedFile(path));
   EXPECT_FALSE(platform::PathExists(path));
-  const QStringList aside = QDir(QString::fromStdString(dir.path())).entryList({"Maccount.USR.damaged-*"});
+  const QStringList aside = QDir(QString::fromStdString(dir.path())).entryList({"Maccount.USR.kept-*"});
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(ReadFile(dir / aside[0].toStdString()), "damaged");
   EXPECT_FALSE(DataFileRefused(path));

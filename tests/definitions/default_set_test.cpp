@@ -282,7 +282,7 @@ TEST_F(DefaultSet, AnAskedForSaveMovesTheRefusedFileAsideAndSparesTheBackup) {
   ASSERT_TRUE(saved.LoadDefinitions(definitions));
   EXPECT_EQ(saved.Count, 1);
   EXPECT_EQ(test::ReadFile(backup), good);
-  const QStringList aside = QDir(QString::fromStdString(data)).entryList({"NewsUrl.USR.damaged-*"});
+  const QStringList aside = QDir(QString::fromStdString(data)).entryList({"NewsUrl.USR.kept-*"});
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(test::ReadFile(data + "/" + aside[0].toStdString()), damaged);
   ForgetDataFiles();
