@@ -37,6 +37,7 @@
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/user_prompt.h"
+#include "retrieval/definition_set_check.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_attachments.h"
@@ -44,6 +45,7 @@
 #include "ticker/news_monitor.h"
 #include "voice/event_sounds.h"
 #include "voice/read_aloud.h"
+#include "utilities/plugin_runner.h"
 
 namespace lumetra {
 
@@ -79,6 +81,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   });
   sender_->SetMainWindow(Handle());
   ports_ = std::make_unique<SubsystemPorts>();
+  // Plug-in definitions get their headlines from the helper process.
+  plugins_ = std::make_unique<HostedPluginRunner>();
+  SetPluginRunner(plugins_.get());
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
   ports_->dialogs = MakeDialogWindows();
@@ -90,6 +95,10 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
   services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
   services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
+  // "ニュース定義ファイルの更新": the distribution page, whatever its date.
+  services.definitionUpdate = [this](int bar) {
+    if (pageCheck_) pageCheck_->DefinitionSets().CheckOnRequest(bar);
+  };
   // "読み上げする"; the character's window items have nothing to act on here.
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
@@ -105,6 +114,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
 TChirpels::~TChirpels() {
   readAloud().SetHooks({});
   barInteraction_.reset();
+  SetPluginRunner(nullptr);
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
 }

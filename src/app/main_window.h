@@ -14,6 +14,7 @@
 namespace lumetra {
 
 class BarInteraction;
+class HostedPluginRunner;
 class ShellHub;
 class THttpCheck;
 
@@ -81,6 +82,7 @@ class TChirpels : public QWidget {
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
   std::unique_ptr<BarInteraction> barInteraction_;
+  std::unique_ptr<HostedPluginRunner> plugins_;
 };
 
 }  // namespace lumetra

@@ -19,6 +19,7 @@
 #include "platform/http_client.h"
 #include "platform/sjis_text.h"
 #include "encodings/encodings.h"
+#include "retrieval/definition_set_check.h"
 #include "retrieval/http_log.h"
 #include "retrieval/page_compare.h"
 #include "retrieval/patrol_scheduler.h"
@@ -206,6 +207,7 @@ THttpCheck::THttpCheck(PatrolClock& clock, QObject* parent) : QObject(parent), c
   port_ = std::make_unique<platform::MessagePort>(
       [this](uint32_t msg, WParam w, LParam l) { return WndProc(msg, w, l); }, this);
   patrol_ = std::make_unique<PatrolScheduler>(*this, clock_);
+  setCheck_ = std::make_unique<DefinitionSetCheck>(*this, clock_);
   client_ = new platform::HttpClient(this);
   watchdog_.setSingleShot(true);
   connect(&watchdog_, &QTimer::timeout, this, [this] { FinishStep(); });
@@ -667,7 +669,10 @@ void THttpCheck::OnLine(std::string_view received) {
   if (setCheck && line.find("Latest:") != std::string::npos) {
     latestDate_ = LatestDateOf(line);
     const double installed = NewsList().SetDate;
-    if (latestDate_ != 0 && installed != 0 && SameSecond(latestDate_, installed) &&
+    // An older set than the installed one is not installed either (a server
+    // put back to an old copy must not undo a newer set); the user's own
+    // request clears the installed date and so takes any.
+    if (latestDate_ != 0 && installed != 0 && (SameSecond(latestDate_, installed) || latestDate_ < installed) &&
         clock_.Now() >= installed) {
       EndExchange(StepResult::UpToDate);
       return;
@@ -883,6 +888,7 @@ void THttpCheck::FinishStep() {
   const StepReport report = report_;
   if (hooks_.stepFinished) hooks_.stepFinished(report);
   if (!stopped_) patrol_->StepFinished(report);
+  if (!stopped_ && report.fetchMode == FetchMode::DefinitionSet) setCheck_->StepFinished(report);
 }
 
 void THttpCheck::AskBarsToParse() {
@@ -916,6 +922,7 @@ void THttpCheck::Stop() {
   if (stopped_) return;
   stopped_ = true;
   patrol_->Stop();
+  setCheck_->Stop();
   watchdog_.stop();
   deadline_.stop();
   lineState_ = LineState::Over;

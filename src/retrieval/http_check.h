@@ -33,6 +33,7 @@ enum class HttpError;
 }  // namespace platform
 
 class CacheLineReader;
+class DefinitionSetCheck;
 class HttpLog;
 class PageComparer;
 class PatrolScheduler;
@@ -118,6 +119,8 @@ class THttpCheck : public QObject {
 
   platform::WindowHandle Handle() const;
   PatrolScheduler& Patrol() { return *patrol_; }
+  // The daily and on-request check of the distribution page (fetch mode 2).
+  DefinitionSetCheck& DefinitionSets() { return *setCheck_; }
   // The host of the last main frame followed for a sponsored definition of
   // the partner; parses of such definitions put it into their links.
   const std::string& PartnerHost() const { return partnerHost_; }
@@ -206,6 +209,7 @@ class THttpCheck : public QObject {
   PatrolClock& clock_;
   std::unique_ptr<platform::MessagePort> port_;
   std::unique_ptr<PatrolScheduler> patrol_;
+  std::unique_ptr<DefinitionSetCheck> setCheck_;
   platform::HttpClient* client_ = nullptr;
   QTimer watchdog_;
   QTimer deadline_;

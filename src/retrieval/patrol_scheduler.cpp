@@ -11,6 +11,7 @@
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "retrieval/fetch_text.h"
+#include "retrieval/definition_set_check.h"
 #include "retrieval/http_check.h"
 
 namespace lumetra {
@@ -115,6 +116,8 @@ void PatrolScheduler::OnPatrolTimer(int bar) {
   bar = Clamp(bar);
   patrolTimers_[bar]->Stop();
   if (stopped_ || app().QuitAllowed) return;
+  // A program left running for days checks the distribution page daily.
+  if (!fetcher_.DefinitionSets().Running()) fetcher_.DefinitionSets().DailyCheck(bar);
   if (fetcher_.Busy() || OtherActivityPending(-1)) {
     ArmPatrol(bar, timings_.busyRetryMs);
     return;
@@ -175,6 +178,7 @@ void PatrolScheduler::EndRound() {
       ArmPatrol(0, normal);  // a round that fetched nothing still comes again
   }
   offlineSkipped_ = false;
+  fetcher_.DefinitionSets().RoundEnded();
   if (hooks_.roundEnded) hooks_.roundEnded();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
+#include "retrieval/definition_set_check.h"
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
@@ -38,6 +39,7 @@
 #include "ticker/bar_screen_saver.h"
 #include "ticker/bar_shape.h"
 #include "ticker/bar_slide.h"
+#include "ticker/bar_start_duties.h"
 #include "ticker/bar_viewer_link.h"
 #include "ticker/colour_set_apply.h"
 #include "ticker/light_str.h"
@@ -182,6 +184,10 @@ void TNewsMonitor::Create() {
   barHeadlines(number_).Closing = false;
   barHeadlines(number_).ClearLines(-1);
 
+  // The lists first: the upgrade offer and the colour backup (first bar of
+  // a run), sponsored definitions to the front, plug-ins registered.
+  RunBarStartDuties();
+
   // 1. Glass mode needs desktop composition, which this desktop lacks.
   bar_->Glass = false;
 
@@ -232,6 +238,7 @@ void TNewsMonitor::Create() {
   Relayout();
   news_->ShowDefinition(starting);
   news_->ArmPatrol();
+  if (THttpCheck* check = PageCheck()) check->DefinitionSets().DailyCheck(number_);
   show();
   shownOnce_ = true;
   // Laid out again once shown: a floating bar left on a monitor that is gone
@@ -508,7 +515,12 @@ LResult TNewsMonitor::WndProc(uint32_t msg, WParam wParam, LParam lParam) {
       screenSaver_->Ended(wParam);
       PassToNextBar(number_, msg, wParam, lParam);
       return 0;
-    case to_bar::kDefinitionUpdateNow: list.CheckDate = Today(); return 0;
+    case to_bar::kDefinitionUpdateNow:
+      if (THttpCheck* check = PageCheck())
+        check->DefinitionSets().OnDailyMessage(number_);
+      else
+        list.CheckDate = Today();
+      return 0;
     case to_bar::kHeadlineStarts: {
       const BarAttachments& attached = barAttachments();
       if (number_ != 0 || !isVisible() || !attached.headlineStarted) return 0;

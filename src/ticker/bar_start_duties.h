@@ -1,0 +1,12 @@
+#pragma once
+// The list work a bar's creation begins with: at the first bar of a run the
+// local definition-set upgrade offer and the colour backup merged back; at
+// every bar the sponsored definitions moved to the front, then the plug-ins
+// registered.
+namespace lumetra {
+
+void RunBarStartDuties();
+// The next bar counts as the first of a run again (tests).
+void ForgetBarStartDuties();
+
+}  // namespace lumetra
