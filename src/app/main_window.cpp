@@ -24,6 +24,7 @@
 #include "app/shell_hub.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
+#include "dialogs/information_form_ui.h"
 #include "dialogs/definition_menu_ui.h"
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
@@ -37,6 +38,7 @@
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/user_prompt.h"
+#include "retrieval/announcement_file.h"
 #include "retrieval/definition_set_check.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
@@ -266,6 +268,7 @@ void TChirpels::CreatePageCheck() {
     ports_->dialogs->EditDefinition(index);
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
+  hooks.definitionSetReceived = [this] { OnDefinitionSetReceived(); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
   // Read-aloud says "being updated" instead of headlines while a bar's news
@@ -278,6 +281,27 @@ void TChirpels::CreatePageCheck() {
                         {}});
   // The bars take their patrol models over as they are created.
   SetPageCheck(pageCheck_.get());
+}
+
+void TChirpels::OnDefinitionSetReceived() {
+  if (!pageCheck_) return;
+  const platform::WindowHandle bar0 = pageCheck_->Patrol().Bar(0).exists ? pageCheck_->Patrol().Bar(0).window : 0;
+  const AnnouncementResult result = ProcessAnnouncementFile(app().DataFolder, pageCheck_->LatestDate());
+  switch (result.outcome) {
+    case AnnouncementOutcome::Busy: return;
+    case AnnouncementOutcome::NothingUpdated:
+      if (bar0) platform::PostMessage(bar0, to_bar::kNoUpdate, 0, 0);
+      return;
+    case AnnouncementOutcome::Installed: break;
+  }
+  // When the announcement closes, bar 0 shows its news lines.
+  OpenInformationForm(app().DataFolder, [] {
+    if (TNewsMonitor* bar = NewsMonitorOf(0)) bar->ParseDefinition(-1, false);
+  });
+  if (bar0) {
+    platform::PostMessage(bar0, to_bar::kRecollectAll, 0, 0);
+    platform::PostMessage(bar0, to_bar::kRefreshAll, 0, 0);
+  }
 }
 
 void TChirpels::OnHandoff() {

@@ -70,6 +70,8 @@ class TChirpels : public QWidget {
   void StartCompanionHidden();
   void CloseCompanion();
   void CreatePageCheck();
+  // 1028: the distribution page arrived in "newsurl.dat".
+  void OnDefinitionSetReceived();
 
   StartOptions options_;
   std::unique_ptr<platform::MessagePort> port_;

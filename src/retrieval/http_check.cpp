@@ -621,7 +621,9 @@ void THttpCheck::OnLine(std::string_view received) {
     if (br == std::string::npos) br = line.find("<br>");
     if (br != std::string::npos) line.erase(br, 4);
   }
-  if (IsIgnoredShortLine(line)) return;
+  // The distribution page keeps every line: a short one may be a section's
+  // "End:" or the last piece of a base64 block.
+  if (!setCheck && IsIgnoredShortLine(line)) return;
   if (!WriteWork(line)) return;
   NewsDefinition& def = NewsList().Item(index_);
 
