@@ -19,6 +19,8 @@
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "utilities/plugin_runner.h"
+#include "utilities/plugins.h"
 
 namespace lumetra {
 namespace {
@@ -89,6 +91,10 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   PrintDataFileWarnings();
 
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
+  // The console stands for bar 0: plug-ins are registered and run as there.
+  HostedPluginRunner plugins;
+  SetPluginRunner(&plugins);
+  RegisterPlugins(NewsList(), PluginFolder());
 
   THttpCheck check;
   // A page that did not come is said so, with the reason, once per step.
@@ -116,6 +122,7 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   const int code = application.exec();
   patrol.StopBar(kConsoleBar);
   check.Stop();
+  SetPluginRunner(nullptr);
 
   st.Closing = true;
   st.QuitAllowed = true;
