@@ -1,7 +1,9 @@
 // The announcement window and the text of its rich-text announcement.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <cstdlib>
 #include <QPointer>
 #include <QTest>
 
@@ -58,6 +60,11 @@ TEST_F(InformationForm, ShowsTheRichTextsWordsAndKeepsTheUsersEditsOnOk) {
   EXPECT_EQ(form->MainPane()->toPlainText(), QStringLiteral("Rich words\n"));
   EXPECT_EQ(form->NewsPane()->toPlainText(), QStringLiteral(u"ニュース一\n"));
   EXPECT_TRUE(form->NewsPane()->isHidden());
+  // LUMETRA_SCREENSHOT_DIR=DIR saves what the user sees.
+  if (const char* dir = std::getenv("LUMETRA_SCREENSHOT_DIR")) {
+    test::Pump();
+    form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/information-form.png"));
+  }
   QTest::keyClick(form, Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_FALSE(form->NewsPane()->isHidden());
   EXPECT_TRUE(form->MainPane()->isHidden());

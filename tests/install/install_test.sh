@@ -20,6 +20,10 @@ done
 gzip -t "$prefix/share/man/man1/lumetra.1.gz"
 test -s "$prefix/share/lumetra/default-definitions.txt"
 test -s "$prefix/share/lumetra/manual/index.html"
+# The plug-in host where the program looks for helpers, the example's source for writers.
+test -x "$prefix/libexec/lumetra/lumetra-plugin-host"
+test -s "$prefix/share/doc/lumetra/examples/plugin/headline_plugin.c"
+test -s "$prefix/share/doc/lumetra/examples/plugin/descript.txt"
 "$prefix/bin/lumetra" --version | grep -q '^lumetra [0-9]'
 
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
