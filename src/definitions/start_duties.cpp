@@ -39,7 +39,6 @@ UpgradeChoice OfferLocalUpgrade(const std::string& dataFolder) {
         // The previous set comes back only when it loads whole; otherwise the
         // new one stays rather than an empty list.
         TIPlist5 previous;
-        previous.TracksBars = list.TracksBars;
         if (previous.LoadDefinitions(backup) && previous.Count > 0 && platform::CopyFileAtomically(backup, file)) {
           list.LoadDefinitions(file);
           NoteDataFileLoaded(file);
