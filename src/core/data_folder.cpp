@@ -106,6 +106,14 @@ bool RefreshBackup(const std::string& source, const std::string& backup, int num
   return true;
 }
 
+bool CopyBackupNow(const std::string& source, const std::string& backup, int number) {
+  if (!CopyToBackup(source, backup)) return false;
+  platform::Registry reg;
+  if (reg.OpenKey("\\SOFTWARE\\TARVO\\Lumetra\\FileDate" + std::to_string(number), true))
+    reg.WriteDateTime(std::to_string(number), platform::FileModifiedDayCount(source));
+  return true;
+}
+
 namespace {
 struct AutoDialGuard {
   bool active = false;

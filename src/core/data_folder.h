@@ -37,6 +37,10 @@ bool ProbeWritable(const std::string& folder);
 // "FileDate<number>"; a first run never replaces an existing backup. Only a
 // source that loaded cleanly in this run, or was written by it, is copied.
 bool RefreshBackup(const std::string& source, const std::string& backup, int number);
+// Copies `source` over `backup` now (when the backup may follow it) and
+// records the copy under "FileDate<number>", so that a later save is again
+// copied by RefreshBackup.
+bool CopyBackupNow(const std::string& source, const std::string& backup, int number);
 
 // Keep the system's automatic dialler quiet around a host-name look-up.
 void SuppressAutoDial();

@@ -5,6 +5,7 @@
 
 #include "core/bar_table.h"
 #include "core/data_files.h"
+#include "core/data_folder.h"
 #include "definitions/colour_sets.h"
 #include "definitions/default_set.h"
 #include "definitions/definition_exchange.h"
@@ -49,8 +50,9 @@ UpgradeChoice OfferLocalUpgrade(const std::string& dataFolder) {
     }
     NotifyMenusChanged();
   }
-  if (choice != UpgradeChoice::NotOffered) list.SaveDefinitions(file);
-  if (platform::FileExists(file)) CopyToBackup(file, backup);
+  // After a choice the backup must match what was kept, or the offer would
+  // come again; otherwise the shutdown renews it as after every run.
+  if (choice != UpgradeChoice::NotOffered && list.SaveDefinitions(file)) CopyBackupNow(file, backup, 0);
   return choice;
 }
 
@@ -64,7 +66,7 @@ int MergeColourBackup(const std::string& dataFolder) {
     colours.SaveColourSets(file);
   }
   if (platform::FileExists(platform::JoinPath(dataFolder, kDefinitionsFile)) && platform::FileExists(file))
-    CopyToBackup(file, backup);
+    CopyBackupNow(file, backup, 1);
   return merged;
 }
 
