@@ -3,6 +3,8 @@
 # Further arguments go to Google Benchmark (for example --benchmark_filter=Iconv).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Benchmarks serve their pages from this machine and never reach beyond it.
+export LUMETRA_LOOPBACK_ONLY=1
 name=${1:?usage: scripts/bench.sh NAME [benchmark options]}
 shift
 # ticker-cpu: CPU share of scrolling bars on a virtual display.
