@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumetra needs to build, run and test, and only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Uses sudo when not run as root. Further packages
+# may be named as arguments (scripts/package.sh asks for lintian).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,8 +13,11 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
   squid dovecot-pop3d openssl
+  desktop-file-utils libxml2-utils
+  weston xwayland
 )
 
+PACKAGES+=("$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "app/command_line.h"
 #include "app/console_ticker.h"
 #include "core/data_folder.h"
 #include "app/fetch_once_command.h"
@@ -27,39 +28,6 @@ using namespace lumetra;
 
 namespace {
 
-struct CommandLine {
-  std::string dataFolder;
-  std::vector<std::string> arguments;  // program text (Shift_JIS)
-  bool help = false;
-  bool console = false;
-  std::optional<std::string> fetchOnce;  // --fetch-once N
-};
-
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine cl;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--data-dir" && i + 1 < argc) {
-      cl.dataFolder = argv[++i];
-    } else if (arg.rfind("--data-dir=", 0) == 0) {
-      cl.dataFolder = arg.substr(11);
-    } else if (arg == "--console") {
-      cl.console = true;
-    } else if (arg == "--fetch-once") {
-      cl.fetchOnce = i + 1 < argc ? std::string(argv[++i]) : std::string();
-    } else if (arg.rfind("--fetch-once=", 0) == 0) {
-      cl.fetchOnce = arg.substr(13);
-    } else if (arg == "--help" || arg == "-h") {
-      cl.help = true;
-    } else {
-      // The shell gives UTF-8; addresses become program text here and then
-      // travel unchanged. File arguments stay usable as paths either way.
-      cl.arguments.push_back(platform::Utf8ToSjis(arg));
-    }
-  }
-  return cl;
-}
-
 platform::WindowHandle ReadHandleFile(const std::string& dataFolder) {
   auto bytes = platform::ReadWholeFile(platform::JoinPath(dataFolder, "Handle"));
   if (!bytes || bytes->size() < 4) return 0;
@@ -67,26 +35,35 @@ platform::WindowHandle ReadHandleFile(const std::string& dataFolder) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+// Docking with struts, global key grabs and shaped windows are X11
+// facilities: on a Wayland session the bars go through XWayland. A session
+// without any X server (Wayland without XWayland, or none) gets the console.
+bool ChooseDisplay() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine cl = ParseCommandLine(argc, argv);
+  CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "lumetra: %s\n%s", cl.error.c_str(), UsageText().c_str());
+    return 2;
+  }
   if (cl.help) {
-    std::printf(
-        "Usage: lumetra [--data-dir DIR] [--console] [ADDRESS|FILE.NUD|FILE.NCD ...]\n"
-        "       lumetra [--data-dir DIR] --fetch-once N\n"
-        "  --data-dir DIR   keep data files in DIR (also LUMETRA_DATA_DIR)\n"
-        "  --console        print the headlines in the terminal instead of showing bars\n"
-        "                   (also without a display)\n"
-        "  --fetch-once N   fetch definition N into its page cache and print \"changed\"\n"
-        "                   or \"unchanged\" (exit code 1 or 0; 2 and \"error: ...\" on trouble)\n");
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (cl.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+  // The shell gives UTF-8; addresses become program text here and then
+  // travel unchanged. File arguments stay usable as paths either way.
+  for (std::string& argument : cl.arguments) argument = platform::Utf8ToSjis(argument);
   if (cl.fetchOnce) return RunFetchOnce(argc, argv, cl.dataFolder, *cl.fetchOnce);
 
   platform::InstanceLock lock;
@@ -111,8 +88,13 @@ int main(int argc, char** argv) {
     return cl.console ? 1 : 0;
   }
 
-  if (cl.console || !HasDisplay()) {
-    if (!cl.console) std::fprintf(stderr, "lumetra: no display; the headlines follow here\n");
+  const bool display = ChooseDisplay();
+  if (cl.console || !display) {
+    if (!cl.console)
+      std::fprintf(stderr, qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                               ? "lumetra: no display; the headlines follow here\n"
+                               : "lumetra: this Wayland session offers no X display (XWayland); "
+                                 "the headlines follow here\n");
     return RunConsoleTicker({cl.dataFolder}, argc, argv);
   }
 
@@ -124,8 +106,17 @@ int main(int argc, char** argv) {
   platform::X11HotKeys hotKeys;
   platform::SetHotKeyRegistrar(&hotKeys);
 
+  // Installed before the main window exists: a signal that arrives while it
+  // is being made waits in the pipe and ends the session once the loop runs.
+  TChirpels* window = nullptr;
+  platform::OnTerminationSignal([&window](int) {
+    if (window)
+      window->EndSession();
+    else
+      QCoreApplication::quit();
+  });
   TChirpels mainWindow({cl.dataFolder, cl.arguments});
-  platform::OnTerminationSignal([&mainWindow](int) { mainWindow.EndSession(); });
+  window = &mainWindow;
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
                    [&mainWindow](QSessionManager&) { mainWindow.WndProc(platform::WM_QUERYENDSESSION, 0, 0); });
   // Whatever ends the loop, the data and settings are saved once.

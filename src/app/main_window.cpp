@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/shipped_files.h"
 #include "core/app_state.h"
 #include "core/bar_table.h"
 #include "core/browser_launcher.h"
@@ -127,7 +128,8 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
-  st.HelpFile = JoinPath(st.ProgramFolder, "Lumetra.chm");
+  // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
+  st.HelpFile = JoinPath(ShippedDataFolder(st.ProgramFolder), "manual/index.html");
   shell_->RegisterMainHotKeys();
   resize(0, 0);
   const QColor face = QApplication::palette().color(QPalette::Button);
@@ -136,8 +138,11 @@ void TChirpels::FormCreate() {
 }
 
 void TChirpels::RegisterFileTypes() {
+  // An installed program's package has made the types known already; only a
+  // build run from its folder offers them itself.
+  if (InstalledLayout(app().ProgramFolder)) return;
   std::string exe = platform::ExecutablePath();
-  std::string icon = JoinPath(app().ProgramFolder, "lumetra.ico");
+  std::string icon = JoinPath(ShippedDataFolder(app().ProgramFolder), "icons/hicolor/48x48/apps/lumetra.png");
   platform::RegisterFileTypes({{".NUD", "application/x-lumetra-nud", "Lumetra  File"},
                                {".NCD", "application/x-lumetra-ncd", "Lumetra color File"}},
                               exe, platform::FileExists(icon) ? icon : std::string());

@@ -20,7 +20,7 @@ struct AppState {
   bool BrowserFree = true;    // the companion browser is not the preferred one
   bool CompanionStarted = false;  // the program started the companion browser
   bool BrowserOpened = false;     // the companion browser showed a headline; the bars read it
-  std::string HelpFile = "Lumetra.chm";
+  std::string HelpFile;  // the HTML manual
 };
 
 AppState& app();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "core/shipped_files.h"
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
@@ -46,7 +47,9 @@ void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
     return;
   }
 
-  bool ok = ProbeWritable(in.programFolder);
+  // An installed program never keeps data in its bin folder, writable or not
+  // (a prefix in the user's home would otherwise get a "News" folder there).
+  bool ok = !InstalledLayout(in.programFolder) && ProbeWritable(in.programFolder);
   if (ok) {
     std::string news = JoinPath(in.programFolder, "News");
     if (!platform::DirectoryExists(news)) ok = QDir().mkdir(QString::fromStdString(news));

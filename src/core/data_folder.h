@@ -16,9 +16,10 @@ struct DataFolderInputs {
 // `overrideFolder` is given) and the XDG data folder.
 DataFolderInputs CurrentDataFolderInputs(const std::string& overrideFolder);
 
-// Sets the system flags, ProgramFolder and DataFolder. The data stays beside
-// the executable when that folder and its "News" subfolder are writable;
-// otherwise it goes to <user data>/TARVO/Chirpel (created when missing).
+// Sets ProgramFolder and DataFolder. The data stays beside the executable
+// when that folder and its "News" subfolder are writable and the program is
+// not installed (its shipped data lies beside it); otherwise it goes to
+// <user data>/TARVO/Chirpel (created when missing).
 void ResolveDataFolder(AppState& state, const DataFolderInputs& inputs);
 
 // Writes "test.dat" into the folder, then deletes it.

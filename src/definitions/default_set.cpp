@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "core/shipped_files.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
 
@@ -250,7 +251,7 @@ bool ParseDefaultColourSets(std::string_view text, TIPlist6& list, std::vector<s
 
 namespace {
 std::string ShippedFile(const std::string& programFolder, const char* name) {
-  return platform::JoinPath(platform::JoinPath(programFolder, kShippedDataFolder), name);
+  return platform::JoinPath(ShippedDataFolder(programFolder), name);
 }
 
 void Report(const std::string& what, const std::vector<std::string>& errors) {
@@ -267,7 +268,7 @@ bool InstallDefaultDefinitions(TIPlist5& list, const std::string& programFolder,
   }
   list.Count = 0;
   std::vector<std::string> errors;
-  ParseDefaultDefinitions(*text, platform::JoinPath(programFolder, kShippedDataFolder), list, errors);
+  ParseDefaultDefinitions(*text, ShippedDataFolder(programFolder), list, errors);
   Report(source, errors);
   if (list.Count == 0) return false;
   // Bar 0 starts on the second definition (a lower index is repaired to 1).

@@ -12,7 +12,6 @@
 
 namespace lumetra {
 
-inline constexpr char kShippedDataFolder[] = "data";
 inline constexpr char kDefaultDefinitionsFile[] = "default-definitions.txt";
 inline constexpr char kDefaultColoursFile[] = "default-colours.txt";
 inline constexpr char kDefinitionsFile[] = "NewsUrl.USR";

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -140,6 +141,28 @@ std::string Utf16ToSjisBytes(std::string_view utf16le) {
   return QStringToSjis(text);
 }
 
+constexpr std::string_view kAnsiHeader = "REGEDIT4";
+
+// What Windows' registry editor writes, made into the UTF-8 text this store
+// reads: version 5 exports are UTF-16LE with a byte-order mark; "REGEDIT4"
+// exports are in the system's code page (932 on a Japanese system). nullopt
+// for anything else.
+std::optional<std::string> WindowsExportAsUtf8(std::string_view bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    bytes.remove_prefix(2);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
+                                      static_cast<qsizetype>(bytes.size() / 2));
+    return text.toStdString();
+  }
+  if (bytes.substr(0, kAnsiHeader.size()) == kAnsiHeader) {
+    std::string text(kHeader);
+    text += SjisToUtf8(bytes.substr(kAnsiHeader.size()));
+    return text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 RegistryStore& RegistryStore::For(RootKey root) {
@@ -171,7 +194,10 @@ bool RegistryStore::LoadFile(const std::string& path) {
   protect_ = false;
   auto bytes = ReadWholeFile(path);
   if (!bytes) return true;  // no file yet: every value takes its default
-  auto parsed = Parse(*bytes, root_);
+  // A settings export brought from Windows is read as it is; keys of other
+  // roots and value types this program never writes are passed over there.
+  const auto exported = WindowsExportAsUtf8(*bytes);
+  auto parsed = exported ? Parse(*exported, root_, true) : Parse(*bytes, root_);
   if (!parsed) {
     std::string aside = path + ".corrupt-" +
                         QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
@@ -242,7 +268,7 @@ std::string RegistryStore::Serialize() const {
   return out;
 }
 
-std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey root) {
+std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey root, bool foreign) {
   RegistryStore store;
   store.root_ = root;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -265,23 +291,32 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
   ++i;
   const std::string rootName = RootName(root);
   Key* current = nullptr;
+  bool skipping = false;  // inside a key of another root (foreign exports only)
   for (; i < lines.size(); ++i) {
     std::string line = lines[i];
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
-      if (line.back() != ']' || line.size() < 2 || line[1] == '-') return std::nullopt;
+      if (line.back() != ']' || line.size() < 2) return std::nullopt;
       std::string path = line.substr(1, line.size() - 2);
-      if (!EqualNoCase(path.substr(0, rootName.size()), rootName)) return std::nullopt;
-      std::string rest = path.substr(rootName.size());
-      if (!rest.empty() && rest[0] != '\\') return std::nullopt;
+      std::string rest = path.substr(std::min(rootName.size(), path.size()));
+      const bool ours = path[0] != '-' && EqualNoCase(path.substr(0, rootName.size()), rootName) &&
+                        (rest.empty() || rest[0] == '\\');
+      if (!ours) {
+        if (!foreign) return std::nullopt;
+        current = nullptr;
+        skipping = true;
+        continue;
+      }
+      skipping = false;
       std::string sjis = Utf8ToSjis(Normalize(rest));
       store.CreateKey(sjis);
       current = store.FindKey(sjis);
       continue;
     }
-    if (!current) return std::nullopt;
     // Joined continuation lines of long hex values.
     while (!line.empty() && line.back() == '\\' && i + 1 < lines.size()) line = line.substr(0, line.size() - 1) + lines[++i];
+    if (skipping) continue;
+    if (!current) return std::nullopt;
     size_t pos = 0;
     std::string name;
     if (line[0] == '@') {
@@ -316,6 +351,8 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
       if (!bytes) return std::nullopt;
       value.type = RegType::String;
       value.bytes = Utf16ToSjisBytes(*bytes);
+    } else if (foreign) {
+      continue;  // expandable strings, lists, 64-bit numbers, deletions
     } else {
       return std::nullopt;
     }

@@ -52,8 +52,10 @@ class RegistryStore {
   void Clear();
 
   std::string Serialize() const;
-  // Parses a regedit export; nullopt on any malformed line.
-  static std::optional<RegistryStore> Parse(std::string_view utf8Text, RootKey root);
+  // Parses a regedit export; nullopt on any malformed line. `foreign`: a
+  // file exported on Windows, where keys of other roots and value types this
+  // store does not keep are passed over instead of refused.
+  static std::optional<RegistryStore> Parse(std::string_view utf8Text, RootKey root, bool foreign = false);
 
   bool KeyExists(std::string_view key) const;
   void CreateKey(std::string_view key);

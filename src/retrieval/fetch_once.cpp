@@ -13,7 +13,7 @@ StepReport FetchDefinitionOnce(THttpCheck& check, int index) {
   bar.exists = true;
   bar.patrolOn = true;
   bar.definition = index;
-  bar.fetchMode = kFetchOwn;
+  bar.fetchMode = FetchMode::Own;
   bar.intervalMinutes = bars()[0].PatrolInterval;
 
   StepReport last;

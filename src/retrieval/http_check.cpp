@@ -226,7 +226,7 @@ void THttpCheck::BeginStep(int bar, int index) {
   watchdog_.start(limits_.headerWaitMs);
 
   TIPlist5& list = NewsList();
-  if (index < 0 || index > list.Count || (index == list.Count && mode_ != kFetchDefinitionSet)) {
+  if (index < 0 || index > list.Count || (index == list.Count && mode_ != FetchMode::DefinitionSet)) {
     EndExchange(StepResult::Skipped, "no such definition");
     return;
   }
@@ -244,7 +244,7 @@ void THttpCheck::BeginStep(int bar, int index) {
     // The definition learns where its page went; sponsored ones and the
     // first definition keep theirs. An address too long for the record is
     // still fetched, but not stored cut.
-    if (def.Sponsor == 0 && index != 0 && mode_ != kFetchDefinitionSet && address.size() < sizeof def.Url)
+    if (def.Sponsor == 0 && index != 0 && mode_ != FetchMode::DefinitionSet && address.size() < sizeof def.Url)
       SetFieldText(def.Url, address);
   }
   report_.address = address;
@@ -409,7 +409,7 @@ void THttpCheck::OnHeaderEnd() {
     return;
   }
   NewsDefinition& def = list.Item(index_);
-  const bool setCheck = mode_ == kFetchDefinitionSet;
+  const bool setCheck = mode_ == FetchMode::DefinitionSet;
   const std::string cachePath =
       setCheck ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
   const double now = platform::NowDayCount();
@@ -427,7 +427,7 @@ void THttpCheck::OnHeaderEnd() {
     newServerDated_ = 1;
     compare = true;
   } else {
-    if (def.LastModified != 0 && mode_ != kFetchOwn &&
+    if (def.LastModified != 0 && mode_ != FetchMode::Own &&
         platform::FromDayCount(def.LastModified).date() == QDate::currentDate()) {
       double minutes = std::floor((now - def.LastModified) * 1440.0);
       if (minutes <= interval_ - 1) {
@@ -490,7 +490,7 @@ bool THttpCheck::WriteWork(std::string_view line) {
 void THttpCheck::OnLine(std::string_view received) {
   if (lineState_ != LineState::Body) return;
   std::string line(received);
-  const bool setCheck = mode_ == kFetchDefinitionSet;
+  const bool setCheck = mode_ == FetchMode::DefinitionSet;
   if (setCheck) {
     size_t br = line.find("<BR>");
     if (br == std::string::npos) br = line.find("<br>");
@@ -613,7 +613,7 @@ void THttpCheck::LocalComparison(const std::string& path) {
   lineState_ = LineState::Body;
   TIPlist5& list = NewsList();
   const std::string cachePath =
-      mode_ == kFetchDefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
+      mode_ == FetchMode::DefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
   QFile page(QString::fromStdString(path));
   if (!page.open(QIODevice::ReadOnly)) {
     EndExchange(StepResult::Failed, "the file " + path + " cannot be read");
@@ -637,7 +637,7 @@ void THttpCheck::LocalComparison(const std::string& path) {
   if (changed) {
     // By way of the work file beside the data, so that not even a crash
     // leaves a temporary file among the page caches.
-    workPath_ = JoinPath(app().DataFolder, mode_ == kFetchDefinitionSet ? kDefinitionSetWorkFile : workName_);
+    workPath_ = JoinPath(app().DataFolder, mode_ == FetchMode::DefinitionSet ? kDefinitionSetWorkFile : workName_);
     if (!platform::CopyFileAtomically(path, workPath_) ||
         (std::rename(workPath_.c_str(), cachePath.c_str()) != 0 && !platform::CopyFileAtomically(path, cachePath))) {
       RemoveWorkFile();
@@ -700,7 +700,7 @@ void THttpCheck::FinishStep() {
       NewsDefinition& def = list.Item(index_);
       std::string oldTitle = FieldText(def.Title);
       if (newTitle_) SetFieldText(def.Title, *newTitle_);
-      const std::string cachePath = mode_ == kFetchDefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage)
+      const std::string cachePath = mode_ == FetchMode::DefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage)
                                                                  : list.CachePath(index_);
       committed = CommitWorkFile(cachePath);
       if (!committed) {
@@ -721,7 +721,7 @@ void THttpCheck::FinishStep() {
   }
   if (committed) {
     NewsDefinition& def = list.Item(index_);
-    if (mode_ != kFetchDefinitionSet && settings().BeepGo && soundAllowed_) {
+    if (mode_ != FetchMode::DefinitionSet && settings().BeepGo && soundAllowed_) {
       soundAllowed_ = false;
       if (hooks_.playSound) hooks_.playSound(kNewHeadlineSound, true);
     }
@@ -751,7 +751,7 @@ void THttpCheck::AskBarsToParse() {
     if (own.client) own.client->RefreshNow();
     for (int b = 0; b < kBarCount; ++b) patrol_->Bar(b).counterResetMarked = true;
   }
-  if (mode_ == kFetchDefinitionSet) {
+  if (mode_ == FetchMode::DefinitionSet) {
     platform::PostMessage(Handle(), to_page_check::kDefinitionUpdate, 0, 0);
     return;
   }

@@ -21,6 +21,7 @@
 
 #include "platform/cookie_store.h"
 #include "platform/message_port.h"
+#include "retrieval/fetch_mode.h"
 #include "retrieval/fetch_text.h"
 
 namespace lumetra {
@@ -72,7 +73,7 @@ const char* StepResultName(StepResult result);
 struct StepReport {
   int bar = 0;
   int index = -1;
-  int fetchMode = 0;
+  FetchMode fetchMode = FetchMode::Round;
   StepResult result = StepResult::Skipped;
   std::string address;  // program text
   bool local = false;   // a file on this machine
@@ -114,7 +115,7 @@ class THttpCheck : public QObject {
   void SetCookieStore(std::unique_ptr<platform::CookieStore> store);
   // Certificate authorities for https instead of the system's (tests).
   void SetCaFile(const std::string& path) { caFile_ = path; }
-  // The work file's name in the data folder (fetch modes 0, 1 and 3).
+  // The work file's name in the data folder (every mode but DefinitionSet).
   void SetWorkFileName(const std::string& name) { workName_ = name; }
 
   // Starts fetching definition `index` for `bar` in the bar's fetch mode:
@@ -140,7 +141,7 @@ class THttpCheck : public QObject {
 
   int StepBar() const { return bar_; }
   int StepIndex() const { return index_; }
-  int StepMode() const { return mode_; }
+  FetchMode StepMode() const { return mode_; }
   const StepReport& LastReport() const { return report_; }
   // The date after "Latest:" of the last definition-set page (0 when none).
   double LatestDate() const { return latestDate_; }
@@ -199,7 +200,8 @@ class THttpCheck : public QObject {
   bool receiving_ = false;
   bool stopped_ = false;
   uint64_t serial_ = 0;
-  int bar_ = 0, mode_ = 0, index_ = -1;
+  int bar_ = 0, index_ = -1;
+  FetchMode mode_ = FetchMode::Round;
   int interval_ = 120;
   std::string address_;  // full address, program text
   AddressParts parts_;

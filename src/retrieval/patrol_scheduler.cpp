@@ -18,7 +18,7 @@ PatrolScheduler::PatrolScheduler(THttpCheck& fetcher) : fetcher_(fetcher) {
   for (int b = 0; b < kBarCount; ++b) {
     patrolTimers_[b].setSingleShot(true);
     connect(&patrolTimers_[b], &QTimer::timeout, this, [this, b] { OnPatrolTimer(b); });
-    bars_[b].fetchMode = b == 0 ? kFetchRound : kFetchOwn;
+    bars_[b].fetchMode = b == 0 ? FetchMode::Round : FetchMode::Own;
   }
   roundDriver_.setSingleShot(true);
   connect(&roundDriver_, &QTimer::timeout, this, [this] { OnRoundTick(); });
@@ -91,7 +91,7 @@ void PatrolScheduler::StartBar(int bar) {
     NewsDefinition& def = list.Item(i);
     if ((def.Patrol && !def.ServerDated) || def.Sponsor) def.LastModified = 0;
   }
-  model.fetchMode = bar == 0 ? kFetchRound : kFetchOwn;
+  model.fetchMode = bar == 0 ? FetchMode::Round : FetchMode::Own;
   model.patrolPosition = bar == 0 ? 0 : model.definition;
   model.lastFetched = -1;
   // The first step runs as soon as the event loop has it, not inside the
@@ -122,7 +122,7 @@ void PatrolScheduler::OnPatrolTimer(int bar) {
     return;
   }
   barInHand_ = bar;
-  if (bars_[bar].fetchMode == kFetchRound)
+  if (bars_[bar].fetchMode == FetchMode::Round)
     OnRoundTick();
   else
     OnStepTimer();
@@ -218,8 +218,8 @@ int PatrolScheduler::Choose(int bar) {
 
 void PatrolScheduler::NothingToFetch(int bar) {
   PatrolBar& model = bars_[bar];
-  if (bar == 0 && model.fetchMode == kFetchRound && roundDriver_.isActive()) return;  // the round goes on
-  model.fetchMode = bar == 0 ? kFetchRound : kFetchOwn;
+  if (bar == 0 && model.fetchMode == FetchMode::Round && roundDriver_.isActive()) return;  // the round goes on
+  model.fetchMode = bar == 0 ? FetchMode::Round : FetchMode::Own;
   if (model.exists) ArmPatrol(bar, NormalInterval(bar));
 }
 
@@ -259,13 +259,13 @@ void PatrolScheduler::SelectAndBegin() {
     index = fetcher_.RedirectIndex();
   } else {
     switch (bar.fetchMode) {
-      case kFetchRound: index = Choose(b); break;
-      case kFetchDefinitionSet: index = list.Count; break;
-      case kFetchSecondary: index = bar.secondaryDefinition; break;
-      default: index = bar.definition; break;
+      case FetchMode::Round: index = Choose(b); break;
+      case FetchMode::DefinitionSet: index = list.Count; break;
+      case FetchMode::Secondary: index = bar.secondaryDefinition; break;
+      case FetchMode::Own: index = bar.definition; break;
     }
   }
-  const bool setCheck = !redirect && bar.fetchMode == kFetchDefinitionSet;
+  const bool setCheck = !redirect && bar.fetchMode == FetchMode::DefinitionSet;
   if (index < 0 || index > list.Count || (index == list.Count && !setCheck)) {
     stepRunning_ = false;
     NothingToFetch(b);
@@ -276,7 +276,7 @@ void PatrolScheduler::SelectAndBegin() {
   // servers are fetched as ever.
   if (Offline() && THttpCheck::NeedsNetwork(THttpCheck::DefinitionAddress(index))) {
     stepRunning_ = false;
-    if (b == 0 && bar.fetchMode == kFetchRound && roundDriver_.isActive()) {
+    if (b == 0 && bar.fetchMode == FetchMode::Round && roundDriver_.isActive()) {
       offlineSkipped_ = true;  // the round moves on
       return;
     }
@@ -293,7 +293,7 @@ void PatrolScheduler::SelectAndBegin() {
       if (ageMs < normal) {
         const double rest = std::clamp(normal - ageMs, static_cast<double>(timings_.stepRetryMs),
                                        static_cast<double>(normal));
-        bar.fetchMode = kFetchOwn;
+        bar.fetchMode = FetchMode::Own;
         stepRunning_ = false;
         ArmPatrol(b, static_cast<int>(rest));
         return;
@@ -314,7 +314,7 @@ void PatrolScheduler::StepFinished(const StepReport& report) {
   if (!bar.exists) {
     // A bar that closed meanwhile: its redirection must not hold up the others.
     fetcher_.ClearRedirect();
-    bar.fetchMode = b == 0 ? kFetchRound : kFetchOwn;
+    bar.fetchMode = b == 0 ? FetchMode::Round : FetchMode::Own;
     return;
   }
   if (fetcher_.RedirectPending() && fetcher_.RedirectsFollowed() == 0) {
@@ -327,13 +327,13 @@ void PatrolScheduler::StepFinished(const StepReport& report) {
   // another definition, or wants its own page): that request waited for
   // this step and comes next, rather than giving way to the normal interval.
   const bool askedMeanwhile = bar.fetchMode != report.fetchMode ||
-                              (bar.fetchMode == kFetchOwn && bar.definition != report.index);
+                              (bar.fetchMode == FetchMode::Own && bar.definition != report.index);
   if (askedMeanwhile) {
     ArmPatrol(b, timings_.busyRetryMs);
     return;
   }
   ArmPatrol(b, NormalInterval(b));
-  bar.fetchMode = b == 0 ? kFetchRound : kFetchOwn;
+  bar.fetchMode = b == 0 ? FetchMode::Round : FetchMode::Own;
 }
 
 bool PatrolScheduler::UpdateNow(int bar) {
@@ -362,7 +362,7 @@ bool PatrolScheduler::UpdateNow(int bar) {
     list.Item(model.definition).LastModified = 0;
     fetcher_.ForceNextRequest(model.definition);
   }
-  model.fetchMode = kFetchOwn;
+  model.fetchMode = FetchMode::Own;
   OnPatrolTimer(bar);
   updating_ = false;
   return true;
@@ -376,7 +376,7 @@ bool PatrolScheduler::RefreshAll() {
   PatrolBar& bar = bars_[0];
   bar.patrolPosition = 0;
   bar.lastFetched = -1;
-  bar.fetchMode = kFetchRound;
+  bar.fetchMode = FetchMode::Round;
   if (bar.exists && !roundDriver_.isActive()) OnPatrolTimer(0);
   return true;
 }

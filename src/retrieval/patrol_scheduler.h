@@ -15,6 +15,7 @@
 
 #include "core/bar_table.h"
 #include "platform/message_port.h"
+#include "retrieval/fetch_mode.h"
 
 namespace lumetra {
 
@@ -39,18 +40,12 @@ class PatrolBarClient {
   virtual bool BoardWorkRunning() const { return false; }
 };
 
-// Fetch modes of a bar.
-inline constexpr int kFetchRound = 0;       // bar 0's walk through the list
-inline constexpr int kFetchOwn = 1;         // the bar's own definition
-inline constexpr int kFetchDefinitionSet = 2;  // the definition set (scratch slot at Count)
-inline constexpr int kFetchSecondary = 3;   // the definition the companion viewer asked for
-
 struct PatrolBar {
   // Kept by the bar's owner.
   bool exists = false;
   bool patrolOn = true;          // the bar's run-time patrol switch
   int definition = 1;            // the definition the bar shows
-  int secondaryDefinition = -1;  // fetched in mode 3
+  int secondaryDefinition = -1;  // fetched in FetchMode::Secondary
   int startIndex = 1;            // where a walk past the end restarts (bars 1-5)
   int intervalMinutes = 120;     // patrol interval
   platform::WindowHandle window = 0;  // receives "nothing was updated" (1026)
@@ -59,7 +54,7 @@ struct PatrolBar {
   // Kept by the scheduler (the owner may read them).
   int patrolPosition = 0;   // next definition the walk considers
   int lastFetched = -1;     // bar 0: fetched last in this round
-  int fetchMode = kFetchOwn;
+  FetchMode fetchMode = FetchMode::Own;
   bool counterResetMarked = false;
 };
 

@@ -78,7 +78,7 @@ class BarsPort final : public NewsPort {
   }
   std::optional<std::string> SingleCheckDefinition() const override {
     THttpCheck* c = g_pageCheck;
-    if (!c || !c->Busy() || (c->StepMode() != kFetchOwn && c->StepMode() != kFetchSecondary)) return std::nullopt;
+    if (!c || !c->Busy() || (c->StepMode() != FetchMode::Own && c->StepMode() != FetchMode::Secondary)) return std::nullopt;
     const int index = c->StepIndex();
     if (index < 0 || index >= NewsList().Count) return std::nullopt;
     return FieldText(NewsList().Item(index).Title);

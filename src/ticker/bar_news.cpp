@@ -188,7 +188,7 @@ PatrolBar* BarNews::PatrolModel() const {
 void BarNews::ArmPatrol() {
   PatrolBar* model = PatrolModel();
   if (!model) return;
-  // FetchMode 0 for bar 0, 1 for the others; the first step runs at once.
+  // Round for bar 0, Own for the others; the first step runs at once.
   model->patrolOn = true;
   model->definition = DefinitionIndex();
   model->startIndex = DefinitionIndex();
@@ -201,7 +201,7 @@ void BarNews::ArmPatrol() {
 void BarNews::FetchShownDefinition() {
   PatrolBar* model = PatrolModel();
   if (!model || !model->exists) return;
-  model->fetchMode = kFetchOwn;
+  model->fetchMode = FetchMode::Own;
   PageCheck()->Patrol().OnPatrolTimer(bar_.Number());
 }
 

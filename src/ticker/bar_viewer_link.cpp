@@ -50,7 +50,7 @@ void BarViewerLink::WaitTick() {
   waitTimer_->stop();
   PatrolBar* model = bar_.PatrolModel();
   if (!model || !model->exists) return;
-  model->fetchMode = kFetchSecondary;
+  model->fetchMode = FetchMode::Secondary;
   model->secondaryDefinition = definition_;
   PageCheck()->Patrol().OnPatrolTimer(bar_.Number());
   doneTimer_->start();

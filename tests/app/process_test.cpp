@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <set>
 #include <sys/stat.h>
 
 #include "support/test_support.h"
@@ -52,15 +54,33 @@ class Program : public ::testing::Test {
     }
   }
 
+  // The hand-off sockets in the runtime folder, each known by its inode and
+  // change time (a new socket may reuse a removed one's inode).
+  std::set<std::pair<ino_t, long long>> Sockets() {
+    std::set<std::pair<ino_t, long long>> found;
+    for (const QString& name : QDir(QString::fromStdString(home / "run")).entryList({"*.sock"}, QDir::System)) {
+      struct stat st {};
+      if (::stat((home / "run/" + name.toStdString()).c_str(), &st) == 0)
+        found.insert({st.st_ino, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec});
+    }
+    return found;
+  }
+
   void StartFirst() {
+    const auto before = Sockets();
     first = std::make_unique<QProcess>();
     first->setProcessEnvironment(env);
     first->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first->start(LUMETRA_BINARY, {});
     ASSERT_TRUE(first->waitForStarted(10000));
     ASSERT_TRUE(WaitFor([&] { return ReadFile(home / "data/Handle").size() == 4; })) << "no Handle file";
-    // The hand-off socket is opened right after the Handle file is written.
-    QThread::msleep(300);
+    // A dead copy's Handle file and socket may still be there: wait for this
+    // copy's own socket.
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& socket : Sockets())
+        if (!before.count(socket)) return true;
+      return false;
+    })) << "no hand-off socket";
   }
 
   int RunSecond(const QStringList& arguments) {

@@ -206,7 +206,7 @@ TEST_F(Launcher, CompanionMailProgramAndHelpCommandLines) {
   EXPECT_EQ(records[1].commandLine, "\"/opt/my mail/mailer\" -compose");
   EXPECT_EQ(records[1].workingFolder, "/opt/my mail");
 
-  st.HelpFile = folder / "Lumetra.chm";
+  st.HelpFile = folder / "index.html";
   EXPECT_FALSE(OpenHelpFile(st));
   test::WriteFile(st.HelpFile, "help");
   EXPECT_TRUE(OpenHelpFile(st));

@@ -68,6 +68,47 @@ TEST(RegistryStore, ReadsWhatRegeditWrites) {
   EXPECT_EQ(parsed->Find("SOFTWARE\\TARVO\\LUMETRA\\OPTIONS", "")->bytes, "default");
 }
 
+std::string Utf16Le(const QString& text) {
+  std::string bytes("\xFF\xFE");
+  for (QChar c : text) {
+    bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
+    bytes.push_back(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
+// Settings brought from Windows: the registry editor's export in UTF-16LE
+// with a byte-order mark, or in the code page for "REGEDIT4"; keys of other
+// roots and value types the program never writes are passed over.
+TEST(RegistryStore, LoadsExportsWrittenOnWindows) {
+  const QString unicode = QString::fromUtf8(
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"X\"=dword:00000001\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\TARVO\\Lumetra\\Options]\r\n"
+      "\"PopUpGo\"=dword:00000000\r\n"
+      "\"FontName\"=\"ＭＳ Ｐゴシック\"\r\n"
+      "\"Path\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+      "\"Big\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n"
+      "[-HKEY_CURRENT_USER\\Software\\TARVO\\Gone]\r\n");
+  const std::string ansi = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\TARVO\\Lumetra\\Options]\r\n\"FontName\"=\"" +
+                           SJ("ＭＳ Ｐゴシック") + "\"\r\n\"PopUpGo\"=dword:00000000\r\n";
+  for (const std::string& bytes : {Utf16Le(unicode), ansi}) {
+    TempFolder dir;
+    WriteFile(dir / "Lumetra.reg", bytes);
+    RegistryStore store;
+    ASSERT_TRUE(store.LoadFile(dir / "Lumetra.reg"));
+    const char* options = "SOFTWARE\\TARVO\\Lumetra\\Options";
+    ASSERT_NE(store.Find(options, "PopUpGo"), nullptr);
+    EXPECT_EQ(store.Find(options, "PopUpGo")->dword, 0u);
+    EXPECT_EQ(store.Find(options, "FontName")->bytes, SJ("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(store.Find(options, "Path"), nullptr);
+    EXPECT_FALSE(store.KeyExists("SOFTWARE\\Other"));
+    // Saved again in the program's own form.
+    EXPECT_TRUE(store.SaveAs(dir / "again.reg"));
+    EXPECT_EQ(ReadFile(dir / "again.reg").rfind("Windows Registry Editor Version 5.00", 0), 0u);
+  }
+}
+
 TEST(RegistryStore, DamagedFileIsKeptAsideAndDefaultsAreUsed) {
   const char* damaged[] = {
       "not a registry file\n",

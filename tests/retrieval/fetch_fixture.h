@@ -91,7 +91,7 @@ class FetchTest : public ::testing::Test {
 
   // Runs one step (and the page-level redirection it may set up) for `bar`
   // in `mode`, the way the patrol hands it over, and returns its report.
-  StepReport Step(int index, int mode = kFetchOwn, int bar = 0, int timeoutMs = 20000) {
+  StepReport Step(int index, FetchMode mode = FetchMode::Own, int bar = 0, int timeoutMs = 20000) {
     PatrolBar& model = check->Patrol().Bar(bar);
     model.exists = true;
     model.fetchMode = mode;

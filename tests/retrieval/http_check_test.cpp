@@ -37,7 +37,7 @@ TEST_F(HttpCheck, AnUnchangedLastModifiedStopsAfterTheHeader) {
   server.On("/news", Dated(body, kDate1));
   int i = Add(server.Url("/news"), "dated");
 
-  StepReport first = Step(i, kFetchRound);
+  StepReport first = Step(i, FetchMode::Round);
   EXPECT_EQ(first.result, StepResult::Changed) << first.problem;
   EXPECT_EQ(Def(i).ServerDated, 1);
   EXPECT_NEAR(Def(i).LastModified, *ParseHttpDate(kDate1), 1e-9);
@@ -46,7 +46,7 @@ TEST_F(HttpCheck, AnUnchangedLastModifiedStopsAfterTheHeader) {
 
   // The second fetch is logged: the header arrives, the body never does.
   settings().SystemLog = true;
-  StepReport second = Step(i, kFetchRound);
+  StepReport second = Step(i, FetchMode::Round);
   EXPECT_EQ(second.result, StepResult::NotModified);
   EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(Cache(i), cached);
@@ -56,7 +56,7 @@ TEST_F(HttpCheck, AnUnchangedLastModifiedStopsAfterTheHeader) {
 
   // A new date brings the page again, and with it the news.
   server.On("/news", Dated(Html({"<li>Headline number two</li>"}), kDate2));
-  EXPECT_EQ(Step(i, kFetchRound).result, StepResult::Changed);
+  EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::Changed);
   EXPECT_NE(Cache(i).find("number two"), std::string::npos);
   EXPECT_NEAR(Def(i).LastModified, *ParseHttpDate(kDate2), 1e-9);
   EXPECT_TRUE(Leftovers().empty());
@@ -94,11 +94,11 @@ TEST_F(HttpCheck, AlwaysFetchComparesEveryTime) {
   server.On("/always", Dated(Html({"<li>Headline number one</li>"}), kDate1));
   int i = Add(server.Url("/always"), "always");
   Def(i).AlwaysFetch = 1;
-  EXPECT_EQ(Step(i, kFetchRound).result, StepResult::Changed);
+  EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::Changed);
   EXPECT_EQ(Def(i).LastModified, 0.0);
-  for (int n = 0; n < 2; ++n) EXPECT_EQ(Step(i, kFetchRound).result, StepResult::Unchanged);
+  for (int n = 0; n < 2; ++n) EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::Unchanged);
   server.On("/always", Dated(Html({"<li>Headline number six</li>"}), kDate1));
-  EXPECT_EQ(Step(i, kFetchRound).result, StepResult::Changed);
+  EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::Changed);
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
@@ -106,18 +106,18 @@ TEST_F(HttpCheck, WithoutLastModifiedAPageIsNotFetchedTwiceWithinTheInterval) {
   server.On("/plain", ScriptedReply::Page(Html({"<li>Headline number one</li>", "<p>BODY-MARKER</p>"})));
   int i = Add(server.Url("/plain"), "plain");
   check->Patrol().Bar(0).intervalMinutes = 30;
-  ASSERT_EQ(Step(i, kFetchRound).result, StepResult::Changed);
+  ASSERT_EQ(Step(i, FetchMode::Round).result, StepResult::Changed);
   EXPECT_EQ(Def(i).ServerDated, 0);
   EXPECT_NEAR(Def(i).LastModified, platform::NowDayCount(), 5.0 / 86400);
 
   settings().SystemLog = true;
-  EXPECT_EQ(Step(i, kFetchRound).result, StepResult::FetchedRecently);
+  EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::FetchedRecently);
   EXPECT_EQ(ReadFile(data + "/Http.Log").find("BODY-MARKER"), std::string::npos);
   // The bar's own definition ("update now", bars 1-5) is exempt.
-  EXPECT_EQ(Step(i, kFetchOwn).result, StepResult::Unchanged);
+  EXPECT_EQ(Step(i, FetchMode::Own).result, StepResult::Unchanged);
   // Older than the interval: fetched again.
   Def(i).LastModified = platform::NowDayCount() - 31.0 / 1440;
-  EXPECT_EQ(Step(i, kFetchRound).result, StepResult::Unchanged);
+  EXPECT_EQ(Step(i, FetchMode::Round).result, StepResult::Unchanged);
   EXPECT_EQ(server.Requests().size(), 4u);  // the refused one was asked for, and stopped after its header
 }
 
@@ -173,7 +173,7 @@ TEST_F(HttpCheck, AnAddressIsNotAskedForAgainWithinAMinute) {
 
   // A page that sends the patrol straight back to itself is the user's to correct.
   int j = Add(server.Url("/back"), "back");
-  EXPECT_EQ(Step(j, kFetchOwn, 2).result, StepResult::Skipped);
+  EXPECT_EQ(Step(j, FetchMode::Own, 2).result, StepResult::Skipped);
   EXPECT_EQ(server.Requests().size(), 2u);
   ASSERT_TRUE(WaitUntil([&] { return !edited.empty(); }));
   EXPECT_EQ(edited, (std::vector<std::pair<int, int>>{{2, j}}));
@@ -411,7 +411,7 @@ TEST_F(HttpCheck, TheDefinitionSetPageIsKeptWhenItsDateIsNew) {
   SetFieldText(list.Item(scratch).Url, server.Url("/newsurl"));
   SetFieldText(list.Item(scratch).StartMarker, "Latest:");
 
-  EXPECT_EQ(Step(scratch, kFetchDefinitionSet).result, StepResult::Changed);
+  EXPECT_EQ(Step(scratch, FetchMode::DefinitionSet).result, StepResult::Changed);
   EXPECT_EQ(test::ReadFile(data + "/newsurl.dat"),
             "<html>\r\nLatest: 2024/5/1 12:30\r\n<p>Announcement text</p>\r\nAll End2:\r\n</body>\r\n");
   ASSERT_TRUE(WaitUntil([&] { return received == 1; }));
@@ -419,7 +419,7 @@ TEST_F(HttpCheck, TheDefinitionSetPageIsKeptWhenItsDateIsNew) {
 
   list.SetDate = check->LatestDate();
   list.Item(scratch).LastModified = 0;  // the check prepares the slot afresh each time
-  EXPECT_EQ(Step(scratch, kFetchDefinitionSet).result, StepResult::UpToDate);
+  EXPECT_EQ(Step(scratch, FetchMode::DefinitionSet).result, StepResult::UpToDate);
   test::RunEventsFor(20);
   EXPECT_EQ(received, 1);
   EXPECT_TRUE(Leftovers().empty());
@@ -475,7 +475,7 @@ TEST_F(HttpCheck, ThroughAProxyWithRightAndWrongCredentials) {
   s.ProxyUserName = "hanako";
 
   s.ProxyPassWord = "wrong-pass";
-  StepReport refused = Step(i, kFetchOwn, 0, 30000);
+  StepReport refused = Step(i, FetchMode::Own, 0, 30000);
   EXPECT_EQ(refused.result, StepResult::Failed) << squid.Log();
   EXPECT_EQ(refused.status, 407);
   EXPECT_TRUE(server.Requests().empty());
@@ -483,7 +483,7 @@ TEST_F(HttpCheck, ThroughAProxyWithRightAndWrongCredentials) {
   EXPECT_TRUE(Leftovers().empty());
 
   s.ProxyPassWord = "right-pass";
-  StepReport fetched = Step(i, kFetchOwn, 0, 30000);
+  StepReport fetched = Step(i, FetchMode::Own, 0, 30000);
   EXPECT_EQ(fetched.result, StepResult::Changed) << fetched.problem << squid.Log();
   EXPECT_NE(Cache(i).find("through the proxy"), std::string::npos);
   ASSERT_EQ(server.Requests().size(), 1u);

@@ -284,7 +284,7 @@ TEST_F(Patrol, AFetchAskedForWhileTheBarsStepRunsFollowsThatStep) {
     ASSERT_TRUE(WaitUntil([&] { return check->Busy() && server.Requests().size() > before; }));
     // The way a bar asks for its newly shown definition.
     bar.definition = chosen;
-    bar.fetchMode = kFetchOwn;
+    bar.fetchMode = FetchMode::Own;
     patrol.OnPatrolTimer(c.bar);
     auto chosenAsked = [&] {
       const std::vector<std::string> asked = Asked();
@@ -293,7 +293,7 @@ TEST_F(Patrol, AFetchAskedForWhileTheBarsStepRunsFollowsThatStep) {
     ASSERT_TRUE(WaitUntil([&] { return chosenAsked() == 1; }, 3000)) << "the request was lost";
     ASSERT_TRUE(WaitUntil([&] { return !check->Busy() && !patrol.RoundRunning(); }));
     // Then the bar waits for its interval as ever.
-    EXPECT_EQ(bar.fetchMode, c.bar == 0 ? kFetchRound : kFetchOwn);
+    EXPECT_EQ(bar.fetchMode, c.bar == 0 ? FetchMode::Round : FetchMode::Own);
     EXPECT_TRUE(patrol.PatrolTimerActive(c.bar));
     EXPECT_EQ(patrol.PatrolTimerInterval(c.bar), patrol.NormalInterval(c.bar));
     EXPECT_EQ(chosenAsked(), 1);

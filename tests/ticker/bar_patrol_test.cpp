@@ -95,7 +95,7 @@ TEST_F(BarPatrol, AnExtraBarKeepsItsOwnDefinitionFresh) {
   bars()[2].Definition = 3;  // not patrolled: only the bar itself fetches it
   CreateNewsMonitor(2);
   EXPECT_EQ(check->Patrol().Bar(2).definition, 3);
-  EXPECT_EQ(check->Patrol().Bar(2).fetchMode, kFetchOwn);
+  EXPECT_EQ(check->Patrol().Bar(2).fetchMode, FetchMode::Own);
   EXPECT_TRUE(PumpUntil([&] { return Cached(3); }, 10000));
 }
 
