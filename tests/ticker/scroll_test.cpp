@@ -28,7 +28,7 @@ void Pump(int ms) {
 
 // A shown, active ticker whose gate only lacks its thread.
 struct GateFixture : TickerFixture {
-  GateFixture() : TickerFixture(2) {
+  explicit GateFixture(int number = 2) : TickerFixture(number) {
     SetLook(1);
     SetLines({"シフトキーで止まる見出し", "二本目"});
     ticker->StartShow();
@@ -137,6 +137,75 @@ TEST(ScrollThreadTest, PacesStepsAndEndsCleanly) {
   EXPECT_FALSE(f.bar->Thread);  // it freed itself
   bars()[2] = DefaultBarTable()[2];
   settings().NewsThreadLevel = 0;
+}
+
+// A ticker that scrolls with a step about every millisecond, on a long line
+// so that its offset only grows.
+struct FastFixture : GateFixture {
+  explicit FastFixture(int number = 2) : GateFixture(number) {
+    std::string longLine;
+    for (int i = 0; i < 60; ++i) longLine += "長い見出しがずっと続く";
+    SetLines({longLine});
+    ticker->StartShow();
+    SetShiftKeyProbe([] { return false; });
+    settings().NewsThreadLevel = 3;
+    bars()[number].Speed = 60;
+    StartScrollThread(*bar);
+    bar->Thread->Running = 1;
+  }
+  ~FastFixture() {
+    EndScrollThread(*bar, 5000);
+    bars()[bar->Number] = DefaultBarTable()[bar->Number];
+    settings().NewsThreadLevel = 0;
+  }
+};
+
+TEST(FrameClock, APausedOrHiddenBarTakesNoStepsAndWakesNothing) {
+  FastFixture f;
+  struct Case {
+    const char* what;
+    std::function<void()> hold, release;
+  };
+  const Case cases[] = {
+      {"paused while the pointer rests", [&] { f.bar->Thread->Pause[kPausePointerRest] = true; },
+       [&] { f.bar->Thread->Pause[kPausePointerRest] = false; }},
+      {"hidden", [&] { f.host->hide(); }, [&] { f.host->show(); }},
+      {"run out", [&] { f.bar->Thread->Running = 0; }, [&] { f.bar->Thread->Running = 1; }},
+  };
+  const ScrollClock& clock = ScrollClock::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = f.ticker->ScrollOffset;
+    Pump(100);
+    ASSERT_GT(f.ticker->ScrollOffset, before + 10) << "not scrolling to begin with";
+    c.hold();
+    Pump(20);  // a wake-up already planned may still come
+    const int64_t wakes = clock.Wakes(), steps = clock.Steps();
+    const int offset = f.ticker->ScrollOffset;
+    Pump(1000);
+    EXPECT_EQ(clock.Wakes(), wakes);
+    EXPECT_EQ(clock.Steps(), steps);
+    EXPECT_EQ(f.ticker->ScrollOffset, offset);
+    c.release();
+    Pump(100);
+    EXPECT_GT(f.ticker->ScrollOffset, offset) << "it does not go on";
+  }
+}
+
+TEST(FrameClock, BarsOfOneSpeedStepOnTheSameWakeUp) {
+  FastFixture a(2), b(3);
+  a.host->show();
+  b.host->show();
+  Pump(50);
+  const ScrollClock& clock = ScrollClock::Instance();
+  const int64_t wakes = clock.Wakes(), steps = clock.Steps();
+  const int fromA = a.ticker->ScrollOffset, fromB = b.ticker->ScrollOffset;
+  Pump(300);
+  const int64_t woke = clock.Wakes() - wakes, stepped = clock.Steps() - steps;
+  EXPECT_GT(a.ticker->ScrollOffset, fromA + 20);
+  EXPECT_GT(b.ticker->ScrollOffset, fromB + 20);
+  // Both bars step on nearly every wake-up (one may start a frame later).
+  EXPECT_GE(stepped, 2 * woke - 2) << woke << " wake-ups, " << stepped << " steps";
 }
 
 TEST(ScrollSpeedTest, ApplySpeedAndTheSmoothSwitch) {
