@@ -10,6 +10,11 @@
 //   NotModified     the same "Last-Modified" as stored: the exchange stops after
 //                   the header; the server's count of completed replies proves
 //                   that no body went out
+//   Answered304     servers that honour the conditional request (If-None-Match
+//                   with the kept ETag, If-Modified-Since with the stored date)
+//                   answer 304: status line and headers only
+// bytes_per_page is what the server wrote per definition in a round (the
+// page alone is about 10 KB).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -130,6 +135,10 @@ struct World {
   std::array<int, 8> results{};
 };
 
+void BytesPerPage(benchmark::State& state, qint64 bytes, int rounds) {
+  state.counters["bytes_per_page"] = rounds ? static_cast<double>(bytes) / rounds / kDefinitions : 0;
+}
+
 void PerDefinition(benchmark::State& state) {
   state.counters["per_definition"] =
       benchmark::Counter(kDefinitions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -153,10 +162,14 @@ void BM_PatrolRound_SamePages(benchmark::State& state) {
   w.Serve(1, false, false);
   w.Round();  // the caches
   for (int i = 0; i < kDefinitions; ++i) NewsList().Item(i).AlwaysFetch = 1;
+  const qint64 before = w.server->BytesSent();
+  int rounds = 0;
   for (auto _ : state) {
     w.Round();
+    ++rounds;
     if (w.results[static_cast<int>(StepResult::Unchanged)] != kDefinitions) state.SkipWithError("a page counted as changed");
   }
+  BytesPerPage(state, w.server->BytesSent() - before, rounds);
   PerDefinition(state);
 }
 
@@ -165,8 +178,10 @@ void BM_PatrolRound_NotModified(benchmark::State& state) {
   w.Serve(1, true, false);
   w.Round();  // the caches and the stored dates
   w.Serve(1, true, true);
-  int bodies = 0;
+  int bodies = 0, rounds = 0;
+  const qint64 before = w.server->BytesSent();
   for (auto _ : state) {
+    ++rounds;
     const int completedBefore = w.server->RepliesCompleted();
     w.Round();
     state.PauseTiming();
@@ -179,12 +194,37 @@ void BM_PatrolRound_NotModified(benchmark::State& state) {
     if (bodies != 0) state.SkipWithError("a body was sent");
   }
   state.counters["bodies_sent"] = bodies;
+  BytesPerPage(state, w.server->BytesSent() - before, rounds);
+  PerDefinition(state);
+}
+
+void BM_PatrolRound_Answered304(benchmark::State& state) {
+  World w;
+  for (int i = 0; i < kDefinitions; ++i) {
+    const QByteArray body = Page(i, 1);
+    const QByteArray tag = "\"p" + QByteArray::number(i) + "-1\"";
+    w.server->OnRequest("/p" + std::to_string(i), [body, tag](const test::ReceivedRequest& request) {
+      if (request.Header("If-None-Match") == tag || request.Header("If-Modified-Since") == kDate)
+        return ScriptedReply().Status(304, "Not Modified").Header("ETag", tag).EndHeader();
+      return ScriptedReply::Page(body, 200, {{"Last-Modified", kDate}, {"ETag", tag}});
+    });
+  }
+  w.Round();  // the caches, their dates and tags
+  const qint64 before = w.server->BytesSent();
+  int rounds = 0;
+  for (auto _ : state) {
+    w.Round();
+    ++rounds;
+    if (w.results[static_cast<int>(StepResult::NotModified)] != kDefinitions) state.SkipWithError("not every page was a 304");
+  }
+  BytesPerPage(state, w.server->BytesSent() - before, rounds);
   PerDefinition(state);
 }
 
 BENCHMARK(BM_PatrolRound_NewPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_PatrolRound_SamePages)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_PatrolRound_NotModified)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PatrolRound_Answered304)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -7,14 +7,19 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev libssl-dev libsqlite3-dev
+  libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-xkb-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
+  qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin
+  speech-dispatcher speech-dispatcher-espeak-ng
+  # qt6-speech-dev's CMake files need QmlIntegration without depending on it.
+  qt6-declarative-dev
   squid dovecot-pop3d openssl
   desktop-file-utils libxml2-utils
   weston xwayland
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer); the build skips them without
 )
 
 PACKAGES+=("$@")

@@ -67,7 +67,7 @@ std::string UsageText() {
          "                   or \"unchanged\" (exit code 1 or 0; 2 and \"error: ...\" on trouble)\n"
          "  --version        print the version and end\n"
          "Addresses (http:, https:, ftp:, file:) open in the browser, through the copy of\n"
-         "Lumetra that runs already; .NUD and .NCD files are imported.\n";
+         "Lumetra that runs already; .NUD and .NCD files are imported, also by that copy.\n";
 }
 
 std::string VersionText() { return std::string("lumetra ") + LUMETRA_VERSION + "\n"; }

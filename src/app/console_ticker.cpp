@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include "core/app_state.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/settings.h"
 #include "definitions/default_set.h"
 #include "extraction/page_line.h"
 #include "extraction/parse_definition.h"
 #include "platform/file_io.h"
+#include "platform/registry.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/termination_signals.h"
@@ -23,8 +25,8 @@ namespace {
 
 constexpr int kConsoleBar = 0;
 
-void PrintDefinition(int index) {
-  if (!ParseDefinition(kConsoleBar, index, false, false)) return;
+void PrintDefinition(const THttpCheck& check, int index) {
+  if (!ParseDefinition(kConsoleBar, index, false, false, check.PartnerHost())) return;
   const std::string text = ConsolePageText(kConsoleBar);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -33,13 +35,17 @@ void PrintDefinition(int index) {
 // Bar 0 as the patrol sees it: every page that changes is printed.
 class ConsoleBar final : public PatrolBarClient {
  public:
-  void ParseDefinition(int index, bool) override { PrintDefinition(index); }
+  explicit ConsoleBar(const THttpCheck& check) : check_(check) {}
+  void ParseDefinition(int index, bool) override { PrintDefinition(check_, index); }
   void ResetHeadlineCounters() override { barHeadlines(kConsoleBar).SponsorCounter = 0; }
-  void RefreshNow() override { CollectSponsorHeadlines(kConsoleBar); }
+  void RefreshNow() override { CollectSponsorHeadlines(kConsoleBar, check_.PartnerHost()); }
   void CloseForEmptyList() override {
     std::fprintf(stderr, "lumetra: there are no news definitions to patrol\n");
     QCoreApplication::exit(1);
   }
+
+ private:
+  const THttpCheck& check_;
 };
 
 }  // namespace
@@ -75,19 +81,32 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   settings() = Settings(st.ProgramFolder);
   bars() = DefaultBarTable();
   st.LocalAddress = platform::FirstIPv4Address();
+  // The console only reads the settings: the bars' copy owns the file.
+  platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
   LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
   OptionsReadWrite(0);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder);
+  PrintDataFileWarnings();
 
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
 
   THttpCheck check;
+  // A page that did not come is said so, with the reason, once per step.
+  FetchHooks hooks;
+  hooks.stepFinished = [](const StepReport& report) {
+    const std::string why = StepProblemText(report);
+    if (why.empty() || report.index < 0 || report.index >= NewsList().Count) return;
+    std::fprintf(stderr, "lumetra: %s: %s (%s)\n", platform::SjisToUtf8(FieldText(NewsList().Item(report.index).Title)).c_str(),
+                 platform::SjisToUtf8(why).c_str(), platform::SjisToUtf8(report.address).c_str());
+    std::fflush(stderr);
+  };
+  check.SetHooks(std::move(hooks));
   PatrolScheduler& patrol = check.Patrol();
-  CollectSponsorHeadlines(kConsoleBar);
+  CollectSponsorHeadlines(kConsoleBar, check.PartnerHost());
   for (int i = 0; i < NewsList().Count; ++i)
-    if (patrol.IsPatrollable(i)) PrintDefinition(i);
+    if (patrol.IsPatrollable(i)) PrintDefinition(check, i);
 
-  ConsoleBar client;
+  ConsoleBar client(check);
   PatrolBar& bar = patrol.Bar(kConsoleBar);
   bar.definition = NewsList().CurrentIndex;
   bar.intervalMinutes = bars()[kConsoleBar].PatrolInterval;

@@ -6,12 +6,14 @@
 
 #include "core/app_state.h"
 #include "core/bar_table.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/settings.h"
 #include "definitions/default_set.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"
 #include "platform/instance_lock.h"
+#include "platform/registry.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "retrieval/fetch_once.h"
@@ -44,9 +46,12 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   ResolveDataFolder(st, CurrentDataFolderInputs(dataFolderOverride));
   settings() = Settings(st.ProgramFolder);
   bars() = DefaultBarTable();
-  OptionsReadWrite(0);  // proxy, log and interval as the program uses them
+  // Only read: proxy, log and interval as the program uses them.
+  platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
+  OptionsReadWrite(0);
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
   LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
+  PrintDataFileWarnings();
 
   TIPlist5& list = NewsList();
   if (index >= list.Count) {
@@ -65,8 +70,9 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   }
 
   const std::string title = platform::SjisToUtf8(FieldText(list.Item(index).Title));
-  std::fprintf(stderr, "lumetra: %d %s: %s, %s\n", index, title.c_str(),
-               platform::SjisToUtf8(report.address).c_str(), StepResultName(report.result));
+  std::fprintf(stderr, "lumetra: %d %s: %s, %s%s%s\n", index, title.c_str(),
+               platform::SjisToUtf8(report.address).c_str(), StepResultName(report.result),
+               report.problem.empty() ? "" : ": ", report.problem.c_str());
   if (WindowedCopyRunning()) {
     std::fprintf(stderr, "lumetra: Lumetra is running and keeps its own definitions; they were not saved\n");
   } else {
@@ -86,9 +92,13 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
     case StepResult::UpToDate:
       std::printf("unchanged\n");
       return 0;
-    default:
-      std::printf("error: %s\n", report.problem.empty() ? StepResultName(report.result) : report.problem.c_str());
+    default: {
+      // Why, in the user's words; the technical detail went to stderr above.
+      std::string why = platform::SjisToUtf8(StepProblemText(report));
+      if (why.empty()) why = report.problem.empty() ? StepResultName(report.result) : report.problem;
+      std::printf("error: %s\n", why.c_str());
       return 2;
+    }
   }
 }
 

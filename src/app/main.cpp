@@ -1,6 +1,7 @@
 // Process entry: one copy per user; a second start hands its web addresses to
 // the running copy and ends.
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumetra: %s\n%s", cl.error.c_str(), UsageText().c_str());
     return 2;
   }
+  // Each run changes into its data folder; a relative one must not be
+  // taken again from there.
+  MakeDataFolderArgumentsAbsolute(cl.dataFolder);
   if (cl.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -63,8 +67,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   // The shell gives UTF-8; addresses become program text here and then
-  // travel unchanged. File arguments stay usable as paths either way.
-  for (std::string& argument : cl.arguments) argument = platform::Utf8ToSjis(argument);
+  // travel unchanged. Files stay paths (UTF-8), made absolute: a running copy
+  // that imports them works in another folder.
+  for (std::string& argument : cl.arguments)
+    argument = IsAddressArgument(argument)
+                   ? platform::Utf8ToSjis(argument)
+                   : QFileInfo(QString::fromUtf8(argument.c_str())).absoluteFilePath().toStdString();
   if (cl.fetchOnce) return RunFetchOnce(argc, argv, cl.dataFolder, *cl.fetchOnce);
 
   platform::InstanceLock lock;
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
       platform::SendToRunningCopy(runtime, target, platform::WM_COPYDATA, 0, 0, payload);
     });
     if (otherCopy) {
+      sender.SetSendFiles(true);
       AppState probe;
       ResolveDataFolder(probe, CurrentDataFolderInputs(cl.dataFolder));
       sender.SetOtherInstance(ReadHandleFile(probe.DataFolder));

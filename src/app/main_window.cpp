@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/bar_table.h"
 #include "core/browser_launcher.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
@@ -27,6 +28,8 @@
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
+#include "mail/mail_window_ui.h"
+#include "platform/bell_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -36,8 +39,11 @@
 #include "platform/user_prompt.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
+#include "voice/event_sounds.h"
+#include "voice/read_aloud.h"
 
 namespace lumetra {
 
@@ -76,6 +82,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
   ports_->dialogs = MakeDialogWindows();
+  ports_->mail = MakeMailWindowPort();
   // The bars' menus, and the bars as the definition editor and the imports see them.
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
@@ -83,7 +90,12 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
   services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
   services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
+  // "読み上げする"; the character's window items have nothing to act on here.
+  services.readAloud = [](int, int item) {
+    if (item == 0) readAloud().Toggle();
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
+  AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
@@ -91,6 +103,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
 }
 
 TChirpels::~TChirpels() {
+  readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
@@ -128,6 +141,11 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
+  // The start-up sound plays with the opening splash (the splash window
+  // itself joins here when it is built).
+  SetSystemBeep(platform::SystemBeep);
+  SoundStartUp(settings().OpeningDsp_);
+
   // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
   st.HelpFile = JoinPath(ShippedDataFolder(st.ProgramFolder), "manual/index.html");
   shell_->RegisterMainHotKeys();
@@ -135,6 +153,19 @@ void TChirpels::FormCreate() {
   const QColor face = QApplication::palette().color(QPalette::Button);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder, Rgb(face.red(), face.green(), face.blue()));
   platform::PostMessage(Handle(), to_main::kStartUp, 0, 0);
+}
+
+void TChirpels::AttachVoiceToBars() {
+  BarAttachments attached = barAttachments();
+  attached.headlineStarted = [](const HeadlineStarted& h) { readAloud().SpeakHeadline(h.bar, h.definition, h.text); };
+  attached.headlinesUpdated = [](int, bool hidden) { SoundHeadlinesShown(hidden); };
+  attached.screenSaverStarted = [] { readAloud().UnloadCharacter(); };
+  // A new keyword find sounds; the found-URL list of the keyword watch joins
+  // here and keeps the sound.
+  attached.showFoundList = [](int, bool byUser) {
+    if (!byUser) SoundKeywordFound(false);
+  };
+  InstallBarAttachments(std::move(attached));
 }
 
 void TChirpels::RegisterFileTypes() {
@@ -174,8 +205,19 @@ void TChirpels::CleanTemporaryFiles() {
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
-  // The set-up wizard, the splash, dial-up and the mail window come up here,
-  // in this order, as they are built; then the page-check window and the bars.
+  // Files that were there but did not load are kept as they are; the user
+  // learns which backup can restore them before the bars come up.
+  const std::vector<std::string> warnings = DataFileWarnings();
+  if (!warnings.empty()) {
+    PrintDataFileWarnings();
+    std::string text;
+    for (const std::string& w : warnings) text += (text.empty() ? "" : "\n\n") + w;
+    platform::ShowMessage(text, platform::PromptIcon::Warning);
+    if (st.QuitAllowed) return;
+  }
+  // The set-up wizard, the splash and dial-up come up here, in this order, as
+  // they are built; then the mail window, the page-check window and the bars.
+  if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
   CreatePageCheck();
   pageCheckCreated_ = true;
   for (int n = 0; n < kBarCount; ++n) {
@@ -186,8 +228,21 @@ void TChirpels::OnStartup() {
   }
   shell_->AddTrayIcon();
   if (st.QuitAllowed) return;
-  // Definition and colour files given on the command line are imported once
-  // bar 0 exists.
+  // Definition and colour files given on the command line (or handed over
+  // meanwhile) are imported once bar 0 exists.
+  for (const std::string& argument : options_.arguments)
+    if (IsImportFileArgument(argument)) pendingImports_.push_back(argument);
+  std::vector<std::string> files = std::move(pendingImports_);
+  pendingImports_.clear();
+  for (const std::string& path : files) ImportStartFile(path);
+}
+
+void TChirpels::ImportStartFile(const std::string& path) {
+  if (!pageCheckCreated_ || NewsMonitorOf(0) == nullptr || NewsList().Count == 0) {
+    pendingImports_.push_back(path);
+    return;
+  }
+  HandleDroppedFiles(0, {path});
 }
 
 void TChirpels::CreatePageCheck() {
@@ -201,7 +256,16 @@ void TChirpels::CreatePageCheck() {
     ports_->dialogs->EditDefinition(index);
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
+  hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  // Read-aloud says "being updated" instead of headlines while a bar's news
+  // is fetched: bar 0 for its whole round, the others for their step.
+  THttpCheck* check = pageCheck_.get();
+  readAloud().SetHooks({[check](int bar) {
+                          if (bar == 0 && check->Patrol().RoundRunning()) return true;
+                          return check->Busy() && check->StepBar() == bar;
+                        },
+                        {}});
   // The bars take their patrol models over as they are created.
   SetPageCheck(pageCheck_.get());
 }
@@ -223,7 +287,14 @@ void TChirpels::OnCopyData(const CopyData* data) {
   if (!data) return;
   std::string text = ReceiveHandoffText(data->lpData, data->cbData);
   if (text.empty() || text[0] != '\t') return;
-  OpenHandedAddress(text.substr(1));
+  const std::string argument = text.substr(1);
+  // A second start's definition or colour file (one that is gone is
+  // dropped); anything else is an address to open.
+  if (IsImportFileArgument(argument)) {
+    if (platform::FileExists(argument)) ImportStartFile(argument);
+    return;
+  }
+  OpenHandedAddress(argument);
 }
 
 void TChirpels::OpenHandedAddress(const std::string& address) {
@@ -259,14 +330,18 @@ void TChirpels::closeEvent(QCloseEvent* event) {
 void TChirpels::FormClose() {
   AppState& st = app();
   if (st.Closing) return;
-  // Speech programs are closed here once read-aloud exists.
+  readAloud().CloseSpeechPrograms();
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;
+  // A running mail session ends first: its state goes into the files saved
+  // now. A check the user started is left to end as the program does.
+  if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
+    ports_->mail->EndSession();
   SaveMailFilesAtShutdown(st.DataFolder);
-  // The mail window is closed here once it exists; then the bars, 0 to 5,
-  // each saving its own settings; then fetching stops, a half-received page
-  // left uncommitted.
+  // The mail window, then the bars, 0 to 5, each saving its own settings;
+  // then fetching stops, a half-received page left uncommitted.
+  ports_->mail->CloseWindow();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);

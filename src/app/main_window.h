@@ -58,8 +58,13 @@ class TChirpels : public QWidget {
   void OnHandoff();   // to_main::kHandOff
   void OnCopyData(const platform::CopyData* data);
   void OpenHandedAddress(const std::string& address);
+  // A definition or colour file from the command line or a second start,
+  // imported into bar 0 as a dropped file is; kept until bar 0 exists.
+  void ImportStartFile(const std::string& path);
   void WriteHandleFile();
   void CleanTemporaryFiles();
+  // Read-aloud and the bars' sounds hook into the bar windows.
+  void AttachVoiceToBars();
   void RegisterFileTypes();
   void StartCompanionHidden();
   void CloseCompanion();
@@ -73,6 +78,7 @@ class TChirpels : public QWidget {
   std::unique_ptr<ShellHub> shell_;  // after ports_: it uses them until it goes
   std::unique_ptr<THttpCheck> pageCheck_;
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
+  std::vector<std::string> pendingImports_;
   bool closed_ = false;
   std::unique_ptr<BarInteraction> barInteraction_;
 };

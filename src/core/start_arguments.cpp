@@ -14,6 +14,14 @@ bool IsAddressArgument(std::string_view argument) {
          lower.find("file:") != std::string::npos;
 }
 
+bool IsImportFileArgument(std::string_view argument) {
+  if (argument.size() < 5 || IsAddressArgument(argument)) return false;
+  std::string ending(argument.substr(argument.size() - 4));
+  for (char& c : ending)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ending == ".nud" || ending == ".nu2" || ending == ".ncd" || ending == ".nc2";
+}
+
 std::string BuildHandoffPayload(std::string_view argument) {
   std::string payload = "\t";
   payload.append(argument);
@@ -35,7 +43,7 @@ void StartArgumentSender::Run(int mode) {
   if (target_ == 0 && mode == 1 && mainWindow_ != 0) target_ = mainWindow_;
   if (mode == 1 && mainWindow_ != 0 && target_ == 0) return;
   for (const std::string& argument : arguments_) {
-    if (!IsAddressArgument(argument)) continue;
+    if (!IsAddressArgument(argument) && !(sendFiles_ && IsImportFileArgument(argument))) continue;
     if (mode == 1 && target_ != 0) send_(target_, BuildHandoffPayload(argument));
   }
 }

@@ -14,6 +14,10 @@ namespace lumetra {
 // "https:", "ftp:" or "file:"; anything else is a file to import.
 bool IsAddressArgument(std::string_view argument);
 
+// A definition (".NUD", ".NU2") or colour (".NCD", ".NC2") file to import,
+// by its name's ending in any case.
+bool IsImportFileArgument(std::string_view argument);
+
 // The WM_COPYDATA payload: TAB, the argument unchanged, a zero byte, and one
 // byte more (the size is the text's length plus 2).
 std::string BuildHandoffPayload(std::string_view argument);
@@ -32,7 +36,12 @@ class StartArgumentSender {
 
   void SetOtherInstance(platform::WindowHandle h) { otherInstance_ = h; }
   void SetMainWindow(platform::WindowHandle h) { mainWindow_ = h; }
-  // mode 0 prepares the target, mode 1 sends every address argument.
+  // A second start hands its definition and colour files over too (as
+  // absolute paths), so that the running copy imports them: the desktop's
+  // "open with" starts the program with the file.
+  void SetSendFiles(bool on) { sendFiles_ = on; }
+  // mode 0 prepares the target, mode 1 sends every address argument (and
+  // with SetSendFiles every file to import).
   void Run(int mode);
   platform::WindowHandle Target() const { return target_; }
   const std::vector<std::string>& Arguments() const { return arguments_; }
@@ -43,6 +52,7 @@ class StartArgumentSender {
   platform::WindowHandle otherInstance_ = 0;
   platform::WindowHandle mainWindow_ = 0;
   platform::WindowHandle target_ = 0;
+  bool sendFiles_ = false;
 };
 
 }  // namespace lumetra

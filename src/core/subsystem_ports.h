@@ -30,6 +30,12 @@ class MailPort {
   virtual void ShowMailList() = 0;
   virtual void StartCheck() = 0;  // nothing while a check runs
   virtual void OpenSpamList(bool exceptions) = 0;
+  // Start-up: the mail window is made (its check timer starts).
+  virtual void CreateWindow() {}
+  // Shutdown: the mail window closes (its mails stay waiting).
+  virtual void CloseWindow() {}
+  // Shutdown: a running session says QUIT and ends.
+  virtual void EndSession() {}
 };
 
 // The bars and the page-check window.

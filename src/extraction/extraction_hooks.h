@@ -28,6 +28,11 @@ void SetKeywordWatch(KeywordWatch* watch);
 
 // ---- Weather forecast pages (category 18) ---------------------------------
 
+// Where the parse stands in the page: looking for the start marker, inside
+// the headline area, past the end marker, or at the end of a special
+// section (a weather walk closes its sections so).
+enum class ParseArea { SeekingStart, Inside, Past, SectionEnded };
+
 // What a weather walk may do to the parse that calls it.
 class WeatherParse {
  public:
@@ -35,10 +40,9 @@ class WeatherParse {
   virtual int Bar() const = 0;
   virtual int Definition() const = 0;
   virtual bool Background() const = 0;
-  // The parser's area state: 0 looking for a start, 2 inside, 10 a special
-  // section has ended.
-  virtual int AreaState() const = 0;
-  virtual void SetAreaState(int state) = 0;
+  virtual ParseArea AreaState() const = 0;
+  // Ending a section completes the cell being collected.
+  virtual void SetAreaState(ParseArea area) = 0;
   virtual void SetAcceptShort(bool on) = 0;
   // Completes the text collected so far as a cell at once.
   virtual void CompleteCell() = 0;

@@ -43,8 +43,8 @@ Marker Marker::Parse(std::string_view text) {
   return m;
 }
 
-MarkerMatch MatchMarker(int kind, const Marker& marker, const PageLine& line, size_t from, MarkerRun& run) {
-  if (kind == 0) {
+MarkerMatch MatchMarker(MarkerKind kind, const Marker& marker, const PageLine& line, size_t from, MarkerRun& run) {
+  if (kind == MarkerKind::Start) {
     if (!marker.once.empty() && !run.startOnceSeen) {
       size_t pos = line.Find(marker.once, from);
       if (pos == kNotFound) return {};

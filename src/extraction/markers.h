@@ -34,7 +34,9 @@ struct MarkerMatch {
   size_t length = 0;    // of the text that matched
 };
 
-// kind 0 start, 1 end; searched in `line` from byte `from` (0-based).
-MarkerMatch MatchMarker(int kind, const Marker& marker, const PageLine& line, size_t from, MarkerRun& run);
+enum class MarkerKind { Start, End };
+
+// Searched in `line` from byte `from` (0-based).
+MarkerMatch MatchMarker(MarkerKind kind, const Marker& marker, const PageLine& line, size_t from, MarkerRun& run);
 
 }  // namespace lumetra

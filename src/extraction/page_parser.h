@@ -1,36 +1,16 @@
 #pragma once
-// The page parser behind ParseDefinition: line loop, markers, references,
-// the headline scanner, feeds and tables, emission. Internal to the
-// extraction library; ParseDefinition prepares the bar and the history.
-#include <cstdio>
+// The page parser behind ParseDefinition (its scanner: page_scanner.h).
+// Internal to the extraction library; ParseDefinition prepares the bar and
+// the history.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "definitions/news_definition.h"
+#include "extraction/cache_lines.h"
 #include "extraction/table_cells.h"
 
 namespace lumetra {
-
-// The lines of a page cache, read in pieces of at most kMaxLineBytes. A line
-// ends at LF, CR or CR LF.
-class CacheLines {
- public:
-  explicit CacheLines(const std::string& path);
-  ~CacheLines();
-  CacheLines(const CacheLines&) = delete;
-  CacheLines& operator=(const CacheLines&) = delete;
-
-  bool Open() const { return file_ != nullptr; }
-  bool Next(std::string& line);
-
- private:
-  bool Fill();
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;
-  size_t pos_ = 0, end_ = 0;
-  bool skipLf_ = false;
-};
 
 struct ParseRun {
   int bar = 0;
@@ -41,6 +21,9 @@ struct ParseRun {
   // Plug-in analysis: the text that opens the headline area instead of the
   // start marker.
   std::optional<std::string> areaStart;
+  // The host of the sponsoring partner's main frame, as the fetcher found
+  // it; it replaces the host in the links of sponsored partner pages.
+  std::string partnerHost;
 };
 
 struct ParseOutcome {

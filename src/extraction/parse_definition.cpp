@@ -60,11 +60,13 @@ std::string Joined(const HeadlineRows& rows, const char* separator) {
   return out;
 }
 
-// The address from a later "http:" (or "https:"): a link that passes
-// through a redirecting page opens its target.
+// A link whose address has text before its first "http:" (or "https:"),
+// as a site's own jump page "/jump.cgi?http://...", opens from there. A link
+// that starts with its address stays whole, also when it carries a second
+// address (redirectors, share links "http://r.example/r?u=http://...").
 std::string LinkOf(const std::string& address) {
-  size_t at = std::min(address.find("http:", 1), address.find("https:", 1));
-  return at == std::string::npos ? address : address.substr(at);
+  const size_t at = std::min(address.find("http:"), address.find("https:"));
+  return at == std::string::npos || at == 0 ? address : address.substr(at);
 }
 
 bool Expired(const NewsDefinition& d) {
@@ -170,7 +172,7 @@ HeadlineResult AddHeadline(int bar, bool background, int index, const NewsDefini
   return result;
 }
 
-bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
+bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, const std::string& partnerHost) {
   if (!ValidBar(bar)) return false;
   BarHeadlines& b = barHeadlines(bar);
   if (b.Parsing) return false;
@@ -182,6 +184,7 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
   run.index = index < 0 ? -1 : index;
   run.background = background;
   run.keywordCheck = keywordCheck;
+  run.partnerHost = partnerHost;
   std::string cache;
   if (index >= 0) {
     run.definition = list.Item(index);
@@ -252,14 +255,14 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck) {
   return out.produced > 0;
 }
 
-void CollectSponsorHeadlines(int bar) {
+void CollectSponsorHeadlines(int bar, const std::string& partnerHost) {
   if (!ValidBar(bar)) return;
   BarHeadlines& b = barHeadlines(bar);
   std::vector<ListedHeadline> collected;
   for (int i = 0; i < NewsList().Count; ++i) {
     if (NewsList().Item(i).Sponsor == 0) continue;
     const int count = NewsList().Count;
-    if (ParseDefinition(bar, i, true, false))
+    if (ParseDefinition(bar, i, true, false, partnerHost))
       collected.insert(collected.end(), b.Background.begin(), b.Background.end());
     if (NewsList().Count < count) --i;  // an expired one was deleted
   }

@@ -35,8 +35,10 @@ inline constexpr size_t kMaxRowBytes = 4096;
 // and nothing is parsed. A missing page cache leaves the bar's lists as they
 // were. A second parse on a bar while one runs is refused. The parse yields
 // through the bar's Yield every 100 ms and stops when the program closes.
-// True when the page yielded headlines.
-bool ParseDefinition(int bar, int index, bool background, bool keywordCheck);
+// `partnerHost` is the sponsoring partner's host as the page check found it
+// (THttpCheck::PartnerHost()); sponsored definitions of the partner put it
+// into their links. True when the page yielded headlines.
+bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, const std::string& partnerHost = {});
 
 // What AddHeadline made of one headline.
 struct HeadlineResult {
@@ -61,7 +63,7 @@ std::string DisplayText(HeadlineRows& rows, int rowWidth, bool linkedDefinitionH
 
 // Refills the bar's sponsored headlines from the page caches of every
 // sponsored definition (Sponsor non-zero) and restarts its counters.
-void CollectSponsorHeadlines(int bar);
+void CollectSponsorHeadlines(int bar, const std::string& partnerHost = {});
 
 // The announcement file's stand-in definition.
 NewsDefinition AnnouncementDefinition();

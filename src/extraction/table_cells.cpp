@@ -24,11 +24,21 @@ const TableCell& TTBLarray::Read(int index) const {
   return cells_[static_cast<size_t>(index)];
 }
 
-void EmitTableGrid(const TableState& table, int mode, int count,
+TableLayout TableLayoutOf(int tableMode) {
+  switch (tableMode) {
+    case 0: return TableLayout::None;
+    case 1: return TableLayout::Across;
+    case 2: return TableLayout::Down;
+    default: return TableLayout::CollectOnly;
+  }
+}
+
+void EmitTableGrid(const TableState& table, TableLayout layout, int count,
                    const std::function<void(const std::string&, const std::string&)>& emit) {
   const int columns = table.Columns, rows = table.Rows, stored = table.Cells.Count;
   if (columns <= 0 || rows <= 0 || stored <= 0) return;
-  const bool horizontal = mode == 1;
+  if (layout != TableLayout::Across && layout != TableLayout::Down) return;
+  const bool horizontal = layout == TableLayout::Across;
   // Outer lines are rows (horizontal) or columns (vertical). Cells past the
   // stored ones read empty, so the walk ends where they begin.
   // Rows past the stored cells read empty; a group still open there ends
@@ -43,7 +53,9 @@ void EmitTableGrid(const TableState& table, int mode, int count,
       const TableCell& cell = table.Cells.Read(index < stored ? static_cast<int>(index) : -1);
       text += cell.Text;
       if (address.empty()) address = cell.Address;
-      if (count > 0 && (i + 1) % count == 0 && !text.empty()) {
+      // The first cell of a line never ends a headline: with a count of 1
+      // the first two cells form one headline and every later cell one.
+      if (count > 0 && i > 0 && (i + 1) % count == 0 && !text.empty()) {
         emit(text, address);
         text.clear();
         address.clear();

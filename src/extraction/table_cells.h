@@ -37,6 +37,12 @@ class TTBLarray {
   std::vector<TableCell> cells_ = std::vector<TableCell>(8);
 };
 
+// How a definition's table mode regroups the cells. The stored byte is 1
+// (across, along each row) or 2 (down each column); any other non-zero byte
+// collects the cells without emitting them.
+enum class TableLayout { None, Across, Down, CollectOnly };
+TableLayout TableLayoutOf(int tableMode);
+
 // The table state of a bar during a parse.
 struct TableState {
   int Depth = 0;
@@ -46,12 +52,14 @@ struct TableState {
   TTBLarray Cells;
 };
 
-// Emits the grid of `table` in `mode` (1 horizontal, 2 vertical), `count`
+// Emits the grid of `table` in `layout` (across or down), `count`
 // cells to one headline (TableCellsX or TableCellsY). A headline is emitted
-// when its last cell is reached and its text is not empty; text left at the
-// end of a row (column) is dropped. A count of 0 makes every row (column)
-// one headline.
-void EmitTableGrid(const TableState& table, int mode, int count,
+// when its last cell is reached and its text is not empty, never after the
+// first cell of a row (column), so a count of 1 joins the first two cells
+// and makes every later cell a headline of its own; text left at the end of
+// a row (column) is dropped. A count of 0 makes every row (column) one
+// headline.
+void EmitTableGrid(const TableState& table, TableLayout layout, int count,
                    const std::function<void(const std::string& text, const std::string& address)>& emit);
 
 }  // namespace lumetra

@@ -149,6 +149,18 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return result;
 }
 
+// The compressions this libcurl decodes, of those news servers use.
+const char* AcceptedEncodings() {
+  static const std::string list = [] {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    std::string l;
+    if (info && (info->features & CURL_VERSION_LIBZ)) l = "gzip, deflate";
+    if (info && (info->features & CURL_VERSION_BROTLI)) l += l.empty() ? "br" : ", br";
+    return l;
+  }();
+  return list.c_str();
+}
+
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -166,6 +178,9 @@ struct Settings {
   std::string cookie;
   bool followRedirects = true;
   bool fullAddress = false;
+  bool acceptEncoding = false;
+  std::string ifModifiedSince;
+  std::string ifNoneMatch;
   std::string resolvedAddress;
   std::string caFile;
 };
@@ -438,7 +453,13 @@ struct HttpClient::Impl {
     if (!s.acceptLanguage.empty())
       e->headers = curl_slist_append(e->headers, ("Accept-Language: " + HeaderSafe(s.acceptLanguage)).c_str());
     if (s.noCache) e->headers = curl_slist_append(e->headers, "Pragma: no-cache");
+    // The conditions belong to the address asked for, not to where it leads.
+    if (e->hops == 0 && !s.ifModifiedSince.empty())
+      e->headers = curl_slist_append(e->headers, ("If-Modified-Since: " + HeaderSafe(s.ifModifiedSince)).c_str());
+    if (e->hops == 0 && !s.ifNoneMatch.empty())
+      e->headers = curl_slist_append(e->headers, ("If-None-Match: " + HeaderSafe(s.ifNoneMatch)).c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, e->headers);
+    if (s.acceptEncoding) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, AcceptedEncodings());
 
     const std::string scheme = SchemeOf(e->url);
     const std::string host = HostOf(e->url);
@@ -749,6 +770,11 @@ void HttpClient::SetProxy(const HttpProxy& proxy) { d_->settings.proxy = proxy; 
 void HttpClient::SetCookie(const std::string& text) { d_->settings.cookie = text; }
 void HttpClient::SetFollowRedirects(bool on) { d_->settings.followRedirects = on; }
 void HttpClient::SetFullAddressInRequestLine(bool on) { d_->settings.fullAddress = on; }
+void HttpClient::SetAcceptEncoding(bool on) { d_->settings.acceptEncoding = on; }
+void HttpClient::SetConditions(const std::string& ifModifiedSince, const std::string& ifNoneMatch) {
+  d_->settings.ifModifiedSince = ifModifiedSince;
+  d_->settings.ifNoneMatch = ifNoneMatch;
+}
 void HttpClient::SetResolvedAddress(const std::string& address) { d_->settings.resolvedAddress = address; }
 void HttpClient::SetCaFile(const std::string& path) { d_->settings.caFile = path; }
 
@@ -762,5 +788,6 @@ HttpError HttpClient::Error() const { return d_->error; }
 const std::string& HttpClient::ErrorText() const { return d_->errorText; }
 int HttpClient::OsError() const { return d_->osError; }
 const std::string& HttpClient::EffectiveAddress() const { return d_->effectiveAddress; }
+bool HttpClient::RedirectLimitReached() const { return d_->current && d_->current->redirectLimitHit; }
 
 }  // namespace lumetra::platform

@@ -75,8 +75,18 @@ class HttpClient : public QObject {
   void SetCookie(const std::string& text);
   void SetFollowRedirects(bool on);
   // Request line with the full address even without a proxy (requests
-  // through a proxy always carry it for http addresses).
+  // through a proxy always carry it for http addresses). Off by default:
+  // servers reached directly expect the path alone, and simple ones refuse
+  // the full form.
   void SetFullAddressInRequestLine(bool on);
+  // "Accept-Encoding" with the compressions libcurl decodes (gzip, deflate,
+  // br); the body is reported decoded, so limits apply to what it inflates
+  // to and a transfer aborted on the way inflates no further.
+  void SetAcceptEncoding(bool on);
+  // "If-Modified-Since" (an HTTP date) and "If-None-Match" (an entity tag)
+  // for the first hop; empty values send no such header. A 304 answer is
+  // then reported like any other response.
+  void SetConditions(const std::string& ifModifiedSince, const std::string& ifNoneMatch);
   // Address the host of the next Get's address is already known to have
   // (dotted IPv4 or IPv6 text), so it is not looked up a second time. Applies
   // to that one Get only, and not when a proxy is in use.
@@ -100,6 +110,9 @@ class HttpClient : public QObject {
   const std::string& ErrorText() const;    // libcurl's description, English
   int OsError() const;                     // errno of a failed socket call, or 0
   const std::string& EffectiveAddress() const;  // address of the last hop
+  // The redirection being reported is one past the limit (a loop); valid
+  // from its headerBegin on.
+  bool RedirectLimitReached() const;
 
  signals:
   void headerBegin();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -173,6 +174,13 @@ std::string AbsoluteRedirect(std::string_view target, std::string_view base) {
   while (!t.empty() && (t.front() == '"' || t.front() == '\'')) t.erase(0, 1);
   while (!t.empty() && (t.back() == '"' || t.back() == '\'')) t.pop_back();
   if (StartsWithNoCase(t, "http:") || StartsWithNoCase(t, "https:")) return t;
+  // Another scheme ("javascript:", "mailto:") leads to no page at all.
+  const size_t colon = t.find(':');
+  if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(t[0])) &&
+      t.find_first_of("/?#") > colon &&
+      std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(colon),
+                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }))
+    return {};
 
   std::string b = TrimBlanks(base);
   size_t slashes = b.find("//");
@@ -320,6 +328,19 @@ std::optional<double> ParseHttpDate(std::string_view text) {
   QDateTime utc(date, QTime(hour, minute, std::min(second, 59)), Qt::UTC);
   utc = utc.addSecs(-offsetSeconds);
   return platform::ToDayCount(utc.toLocalTime());
+}
+
+std::string FormatHttpDate(double localDays) {
+  static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QDateTime utc = platform::FromDayCount(localDays).toUTC();
+  const QDate d = utc.date();
+  const QTime t = utc.time();
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[d.dayOfWeek() - 1], d.day(),
+                kMonths[d.month() - 1], d.year(), t.hour(), t.minute(), t.second());
+  return text;
 }
 
 std::string MaskCredentials(std::string_view line) {

@@ -50,7 +50,8 @@ bool IsNumericHost(std::string_view host);
 // The target of a redirection made absolute against the definition's
 // address: text before an inner "http:"/"https:" is dropped, "url=" keeps
 // what follows it, a relative target is joined to `base` up to its last "/"
-// (to the host when the target starts with "/").
+// (to the host when the target starts with "/"). A target of another scheme
+// ("javascript:", "mailto:") gives "".
 std::string AbsoluteRedirect(std::string_view target, std::string_view base);
 
 // The address a meta refresh line sends to (the text after "url=", without
@@ -79,6 +80,9 @@ bool LineHasMarker(std::string_view lowerLine, std::string_view lowerMarker);
 // forms; the zone (GMT, or a numeric offset) is applied, so the value is the
 // local time of the change. nullopt when the text is no valid date.
 std::optional<double> ParseHttpDate(std::string_view text);
+// A local day count as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT");
+// ParseHttpDate reads it back to the same second.
+std::string FormatHttpDate(double localDays);
 
 // User and password of addresses in a log line replaced by "********".
 std::string MaskCredentials(std::string_view line);

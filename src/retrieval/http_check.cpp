@@ -104,6 +104,26 @@ double LatestDateOf(std::string_view line) {
   return platform::ToDayCount(QDateTime(date, time));
 }
 
+FetchProblem ProblemOf(HttpError error) {
+  switch (error) {
+    case HttpError::None: return FetchProblem::None;
+    case HttpError::BadAddress: return FetchProblem::BadAddress;
+    case HttpError::ResolveFailed: return FetchProblem::HostNotFound;
+    case HttpError::ConnectFailed: return FetchProblem::Refused;
+    case HttpError::TlsFailed: return FetchProblem::Tls;
+    case HttpError::ProxyRefused: return FetchProblem::ProxyRefused;
+    case HttpError::ConnectionLost: return FetchProblem::ConnectionLost;
+    case HttpError::BadResponse: return FetchProblem::BadResponse;
+    case HttpError::TooManyRedirects: return FetchProblem::TooManyRedirects;
+    case HttpError::Other: break;
+  }
+  return FetchProblem::Other;
+}
+
+// The entity tag of a cached page lives beside it.
+constexpr char kEntityTagSuffix[] = ".etag";
+constexpr size_t kMaxEntityTag = 1024;
+
 const char* ErrorName(HttpError error) {
   switch (error) {
     case HttpError::None: return "none";
@@ -122,9 +142,48 @@ const char* ErrorName(HttpError error) {
 
 }  // namespace
 
-std::string& SponsorPartnerHost() {
-  static std::string host;
-  return host;
+bool IsWellFormedWebAddress(const std::string& address) {
+  const std::string lower = LowerAscii(address);
+  size_t start = 0;
+  if (lower.rfind("http://", 0) == 0) start = 7;
+  else if (lower.rfind("https://", 0) == 0) start = 8;
+  else return false;
+  const size_t end = address.find_first_of("/?#", start);
+  std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string host = authority;
+  if (!authority.empty() && authority[0] == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string::npos || close < 2) return false;
+    host = authority.substr(1, close - 1);
+    for (char c : host)
+      if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return false;
+    const std::string rest = authority.substr(close + 1);
+    if (!rest.empty() && (rest[0] != ':' || rest.size() == 1 || rest.find_first_not_of("0123456789", 1) != std::string::npos))
+      return false;
+  } else {
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos) {
+      const std::string port = authority.substr(colon + 1);
+      if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+      host = authority.substr(0, colon);
+    }
+    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+    for (char c : host)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+  }
+  // Blanks, control bytes and markup never stand in a real address.
+  for (char ch : address) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7F || std::string_view("<>\"\\^`{|}").find(ch) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string StepProblemText(const StepReport& report) {
+  if (report.result != StepResult::Failed && report.result != StepResult::Skipped) return {};
+  if (report.reason == FetchProblem::None) return {};
+  return FetchProblemText(report.reason, report.status);
 }
 
 const char* StepResultName(StepResult result) {
@@ -141,13 +200,17 @@ const char* StepResultName(StepResult result) {
   return "failed";
 }
 
-THttpCheck::THttpCheck(QObject* parent) : QObject(parent) {
+THttpCheck::THttpCheck(QObject* parent) : THttpCheck(SystemPatrolClock(), parent) {}
+
+THttpCheck::THttpCheck(PatrolClock& clock, QObject* parent) : QObject(parent), clock_(clock) {
   port_ = std::make_unique<platform::MessagePort>(
       [this](uint32_t msg, WParam w, LParam l) { return WndProc(msg, w, l); }, this);
-  patrol_ = std::make_unique<PatrolScheduler>(*this);
+  patrol_ = std::make_unique<PatrolScheduler>(*this, clock_);
   client_ = new platform::HttpClient(this);
   watchdog_.setSingleShot(true);
   connect(&watchdog_, &QTimer::timeout, this, [this] { FinishStep(); });
+  deadline_.setSingleShot(true);
+  connect(&deadline_, &QTimer::timeout, this, [this] { OnDeadline(); });
   connect(client_, &platform::HttpClient::headerBegin, this, [this] { OnHeaderBegin(); });
   connect(client_, &platform::HttpClient::headerLine, this,
           [this](const QByteArray& line) { OnHeaderLine(line.toStdString()); });
@@ -203,7 +266,12 @@ void THttpCheck::ResetExchange() {
   log_.reset();
   resolved_.clear();
   awaitingLookup_ = false;
-  viaProxy_ = board_ = false;
+  viaProxy_ = false;
+  conditional_ = false;
+  sentSince_.clear();
+  sentTag_.clear();
+  entityTag_.clear();
+  redirectedUrl_.clear();
   parts_ = {};
   report_ = {};
 }
@@ -224,6 +292,7 @@ void THttpCheck::BeginStep(int bar, int index) {
   report_.fetchMode = mode_;
   // Busy from here until FinishStep, whatever path the step takes.
   watchdog_.start(limits_.headerWaitMs);
+  deadline_.start(limits_.totalWaitMs);
 
   TIPlist5& list = NewsList();
   if (index < 0 || index > list.Count || (index == list.Count && mode_ != FetchMode::DefinitionSet)) {
@@ -241,11 +310,9 @@ void THttpCheck::BeginStep(int bar, int index) {
     address = AbsoluteRedirect(redirectAddress_, TrimBlanks(FieldText(def.Url)));
     ClearRedirect();
     redirectsFollowed_ = 1;
-    // The definition learns where its page went; sponsored ones and the
-    // first definition keep theirs. An address too long for the record is
-    // still fetched, but not stored cut.
-    if (def.Sponsor == 0 && index != 0 && mode_ != FetchMode::DefinitionSet && address.size() < sizeof def.Url)
-      SetFieldText(def.Url, address);
+    // The definition learns where its page went once that page has arrived
+    // (FinishStep); sponsored ones and the first definition keep theirs.
+    if (def.Sponsor == 0 && index != 0 && mode_ != FetchMode::DefinitionSet) redirectedUrl_ = address;
   }
   report_.address = address;
   address_ = address;
@@ -265,7 +332,6 @@ void THttpCheck::BeginStep(int bar, int index) {
   const Settings& s = settings();
   std::string proxyHost = SplitAddress(s.Proxyaddress).host;
   viaProxy_ = s.ProxyCheckGo && !proxyHost.empty();
-  board_ = LowerAscii(address).find("ch2") != std::string::npos;
   // Through a proxy the machine to reach is the proxy; the site's name is
   // the proxy's to resolve.
   const std::string host = viaProxy_ ? proxyHost : parts_.host;
@@ -311,13 +377,14 @@ LResult THttpCheck::WndProc(uint32_t msg, WParam wParam, LParam) {
 
 void THttpCheck::Request() {
   if (resolved_.empty() || resolved_ == "255.255.255.255") {
-    EndExchange(StepResult::Skipped, "host name not found: " + (viaProxy_ ? settings().Proxyaddress : parts_.host));
+    EndExchange(StepResult::Skipped, "host name not found: " + (viaProxy_ ? settings().Proxyaddress : parts_.host),
+                FetchProblem::HostNotFound);
     return;
   }
   const bool forced = forceIndex_ == index_;
   if (forced) forceIndex_ = -1;
-  if (!forced && limits_.repeatGuardMs > 0 && address_ == lastRequested_ && lastRequestTime_.isValid() &&
-      lastRequestTime_.elapsed() < limits_.repeatGuardMs && !patrol_->BoardRefreshRunning()) {
+  if (!forced && limits_.repeatGuardMs > 0 && address_ == lastRequested_ && lastRequestMs_ >= 0 &&
+      clock_.ElapsedMs() - lastRequestMs_ < limits_.repeatGuardMs && !patrol_->BoardRefreshRunning()) {
     // A redirection that leads straight back is a definition to correct.
     if (continuing_ && hooks_.editDefinition) {
       int bar = bar_, index = index_;
@@ -353,7 +420,12 @@ void THttpCheck::Request() {
   }
   client_->SetCookie(cookies_ ? cookies_->CookiesFor(address_) : std::string());
   client_->SetFollowRedirects(true);
-  client_->SetFullAddressInRequestLine(!(board_ && !viaProxy_));
+  // The origin form (path and query) to the site itself; libcurl gives a
+  // proxy the full address.
+  client_->SetFullAddressInRequestLine(false);
+  client_->SetAcceptEncoding(true);
+  ChooseConditions();
+  client_->SetConditions(sentSince_, sentTag_);
   if (!viaProxy_) client_->SetResolvedAddress(resolved_);
   client_->SetCaFile(caFile_);
   if (s.SystemLog) {
@@ -361,9 +433,45 @@ void THttpCheck::Request() {
     if (!log_->Open(JoinPath(app().DataFolder, kHttpLogFile))) log_.reset();
   }
   lastRequested_ = address_;
-  lastRequestTime_.start();
+  lastRequestMs_ = clock_.ElapsedMs();
   lineState_ = LineState::Waiting;
   client_->Get(address_);
+}
+
+void THttpCheck::ChooseConditions() {
+  conditional_ = false;
+  sentSince_.clear();
+  sentTag_.clear();
+  // A redirected step asks for another address than the cached page's.
+  if (continuing_ || mode_ == FetchMode::DefinitionSet) return;
+  TIPlist5& list = NewsList();
+  if (index_ < 0 || index_ >= list.Count) return;
+  const NewsDefinition& def = list.Item(index_);
+  if (def.BoardMode || def.AlwaysFetch) return;
+  const std::string cache = list.CachePath(index_);
+  if (!platform::FileExists(cache)) return;
+  if (def.ServerDated && def.LastModified != 0) sentSince_ = FormatHttpDate(def.LastModified);
+  if (std::optional<std::string> tag = platform::ReadWholeFile(cache + kEntityTagSuffix); tag && tag->size() <= kMaxEntityTag)
+    sentTag_ = TrimBlanks(*tag);
+  conditional_ = !sentSince_.empty() || !sentTag_.empty();
+}
+
+void THttpCheck::StoreEntityTag(const std::string& cachePath) {
+  const std::string path = cachePath + kEntityTagSuffix;
+  if (entityTag_.empty()) {
+    if (platform::FileExists(path)) platform::RemoveFile(path);
+    return;
+  }
+  platform::WriteFileAtomically(path, entityTag_);
+}
+
+void THttpCheck::OnDeadline() {
+  if (!stepActive_ || finishing_) return;
+  if (lineState_ != LineState::Over)
+    StopExchange(StepResult::Failed,
+                 "the page did not arrive within " + std::to_string(limits_.totalWaitMs / 1000) + " s",
+                 FetchProblem::Deadline);
+  FinishStep();
 }
 
 void THttpCheck::RestartDataWatchdog() {
@@ -385,6 +493,7 @@ void THttpCheck::OnHeaderLine(const std::string& line) {
     return;
   }
   if (status_ == 0) status_ = StatusOf(line);
+  if (LowerAscii(line.substr(0, 5)) == "etag:" && line.size() <= 1024) entityTag_ = TrimBlanks(line.substr(5));
   std::string lower = LowerAscii(line.substr(0, 14));
   if (lower == "last-modified:") {
     if (std::optional<double> date = ParseHttpDate(line.substr(14))) {
@@ -397,10 +506,20 @@ void THttpCheck::OnHeaderLine(const std::string& line) {
 void THttpCheck::OnHeaderEnd() {
   lineState_ = LineState::Body;
   report_.status = status_;
+  // The page as cached is still the page: nothing more comes.
+  if (status_ == 304 && conditional_) {
+    EndExchange(StepResult::NotModified);
+    return;
+  }
   // Error pages, refusals and unfollowed redirections are no news page: the
   // cache keeps the last good page.
+  if (client_->RedirectLimitReached()) {
+    EndExchange(StepResult::Failed, "too many redirections (the server answered " + std::to_string(status_) + ")",
+                FetchProblem::TooManyRedirects);
+    return;
+  }
   if (status_ < 200 || status_ >= 300) {
-    EndExchange(StepResult::Failed, "the server answered " + std::to_string(status_));
+    EndExchange(StepResult::Failed, "the server answered " + std::to_string(status_), FetchProblem::Status);
     return;
   }
   TIPlist5& list = NewsList();
@@ -412,7 +531,7 @@ void THttpCheck::OnHeaderEnd() {
   const bool setCheck = mode_ == FetchMode::DefinitionSet;
   const std::string cachePath =
       setCheck ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
-  const double now = platform::NowDayCount();
+  const double now = clock_.Now();
   bool compare = false;
   if (def.BoardMode || !platform::FileExists(cachePath)) {
     newLastModified_ = serverDated_ ? serverDate_ : now;
@@ -428,8 +547,11 @@ void THttpCheck::OnHeaderEnd() {
     compare = true;
   } else {
     if (def.LastModified != 0 && mode_ != FetchMode::Own &&
-        platform::FromDayCount(def.LastModified).date() == QDate::currentDate()) {
-      double minutes = std::floor((now - def.LastModified) * 1440.0);
+        platform::FromDayCount(def.LastModified).date() == platform::FromDayCount(now).date()) {
+      // Whole minutes of whole milliseconds: a page exactly one interval old
+      // is due, not "recent" by a rounding error of the day count.
+      const long long ageMs = std::llround((now - def.LastModified) * 86400000.0);
+      const long long minutes = ageMs >= 0 ? ageMs / 60000 : -1;
       if (minutes <= interval_ - 1) {
         EndExchange(StepResult::FetchedRecently);
         return;
@@ -460,7 +582,7 @@ void THttpCheck::OnHeaderEnd() {
   }
   workPath_ = JoinPath(app().DataFolder, setCheck ? kDefinitionSetWorkFile : workName_);
   work_ = std::fopen(workPath_.c_str(), "wb");
-  if (!work_) EndExchange(StepResult::Failed, "the work file " + workPath_ + " cannot be written");
+  if (!work_) EndExchange(StepResult::Failed, "the work file " + workPath_ + " cannot be written", FetchProblem::CacheWrite);
 }
 
 void THttpCheck::OnData(const std::string& chunk) {
@@ -477,11 +599,12 @@ bool THttpCheck::WriteWork(std::string_view line) {
   if (!work_) return true;
   workBytes_ += static_cast<int64_t>(line.size()) + 2;
   if (workBytes_ > limits_.maxPageBytes) {
-    EndExchange(StepResult::Failed, "the page is larger than " + std::to_string(limits_.maxPageBytes) + " bytes");
+    EndExchange(StepResult::Failed, "the page is larger than " + std::to_string(limits_.maxPageBytes) + " bytes",
+                FetchProblem::TooLarge);
     return false;
   }
   if (std::fwrite(line.data(), 1, line.size(), work_) != line.size() || std::fwrite("\r\n", 1, 2, work_) != 2) {
-    EndExchange(StepResult::Failed, "the work file cannot be written");
+    EndExchange(StepResult::Failed, "the work file cannot be written", FetchProblem::CacheWrite);
     return false;
   }
   return true;
@@ -523,7 +646,7 @@ void THttpCheck::OnLine(std::string_view received) {
   }
   if (def.Sponsor != 0 && IsPartnerHost(parts_.host)) {
     if (std::optional<std::string> frame = MainFrameAddress(line)) {
-      SponsorPartnerHost() = HostAfterScheme(*frame);
+      partnerHost_ = HostAfterScheme(*frame);
       SetUpRedirect(*frame);
       return;
     }
@@ -545,7 +668,7 @@ void THttpCheck::OnLine(std::string_view received) {
     latestDate_ = LatestDateOf(line);
     const double installed = NewsList().SetDate;
     if (latestDate_ != 0 && installed != 0 && SameSecond(latestDate_, installed) &&
-        platform::NowDayCount() >= installed) {
+        clock_.Now() >= installed) {
       EndExchange(StepResult::UpToDate);
       return;
     }
@@ -559,7 +682,7 @@ void THttpCheck::OnLine(std::string_view received) {
 
 void THttpCheck::SetUpRedirect(const std::string& target) {
   if (redirectsFollowed_ >= 1) {
-    EndExchange(StepResult::Failed, "a second redirection in one step is not followed");
+    EndExchange(StepResult::Failed, "a second redirection in one step is not followed", FetchProblem::TooManyRedirects);
     return;
   }
   redirectPending_ = true;
@@ -574,11 +697,11 @@ void THttpCheck::OnDone(int status, HttpError error) {
   report_.status = status_;
   if (error != HttpError::None) {
     std::string text = client_->ErrorText();
-    EndExchange(StepResult::Failed, std::string(ErrorName(error)) + (text.empty() ? "" : ": " + text));
+    EndExchange(StepResult::Failed, std::string(ErrorName(error)) + (text.empty() ? "" : ": " + text), ProblemOf(error));
     return;
   }
   if (lineState_ != LineState::Body) {
-    EndExchange(StepResult::Failed, "the response ended inside its header");
+    EndExchange(StepResult::Failed, "the response ended inside its header", FetchProblem::ConnectionLost);
     return;
   }
   lines_.Flush([this](std::string_view line) { OnLine(line); });
@@ -589,7 +712,7 @@ void THttpCheck::OnDone(int status, HttpError error) {
   EndExchange(changed_ ? StepResult::Changed : StepResult::Unchanged);
 }
 
-void THttpCheck::StopExchange(StepResult result, const std::string& problem) {
+void THttpCheck::StopExchange(StepResult result, const std::string& problem, FetchProblem reason) {
   lineState_ = LineState::Over;
   lines_.Stop();
   client_->Abort();
@@ -598,11 +721,12 @@ void THttpCheck::StopExchange(StepResult result, const std::string& problem) {
   awaitingLookup_ = false;
   report_.result = result;
   report_.problem = problem;
+  report_.reason = reason;
 }
 
-void THttpCheck::EndExchange(StepResult result, const std::string& problem) {
+void THttpCheck::EndExchange(StepResult result, const std::string& problem, FetchProblem reason) {
   if (lineState_ == LineState::Over) return;
-  StopExchange(result, problem);
+  StopExchange(result, problem, reason);
   // The end is taken from the event loop, outside the client's signals.
   platform::PostMessage(Handle(), to_page_check::kFetchStep, static_cast<WParam>(serial_), 0);
 }
@@ -616,11 +740,12 @@ void THttpCheck::LocalComparison(const std::string& path) {
       mode_ == FetchMode::DefinitionSet ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
   QFile page(QString::fromStdString(path));
   if (!page.open(QIODevice::ReadOnly)) {
-    EndExchange(StepResult::Failed, "the file " + path + " cannot be read");
+    EndExchange(StepResult::Failed, "the file " + path + " cannot be read", FetchProblem::Other);
     return;
   }
   if (page.size() > limits_.maxPageBytes) {
-    EndExchange(StepResult::Failed, "the file is larger than " + std::to_string(limits_.maxPageBytes) + " bytes");
+    EndExchange(StepResult::Failed, "the file is larger than " + std::to_string(limits_.maxPageBytes) + " bytes",
+                FetchProblem::TooLarge);
     return;
   }
   QFile cache(QString::fromStdString(cachePath));
@@ -641,11 +766,11 @@ void THttpCheck::LocalComparison(const std::string& path) {
     if (!platform::CopyFileAtomically(path, workPath_) ||
         (std::rename(workPath_.c_str(), cachePath.c_str()) != 0 && !platform::CopyFileAtomically(path, cachePath))) {
       RemoveWorkFile();
-      EndExchange(StepResult::Failed, "the page cache " + cachePath + " cannot be written");
+      EndExchange(StepResult::Failed, "the page cache " + cachePath + " cannot be written", FetchProblem::CacheWrite);
       return;
     }
     NewsDefinition& def = list.Item(index_);
-    def.LastModified = platform::NowDayCount();
+    def.LastModified = clock_.Now();
     def.ServerDated = 0;
   }
   changed_ = changed;
@@ -682,9 +807,13 @@ void THttpCheck::FinishStep() {
   if (!stepActive_ || finishing_) return;
   finishing_ = true;
   watchdog_.stop();
+  deadline_.stop();
   if (lineState_ != LineState::Over) {
     // The watchdog: no answer, or the server fell silent.
-    StopExchange(StepResult::Failed, lineState_ == LineState::Waiting ? "no answer in time" : "the server stopped sending");
+    if (lineState_ == LineState::Waiting)
+      StopExchange(StepResult::Failed, "no answer in time", FetchProblem::NoAnswer);
+    else
+      StopExchange(StepResult::Failed, "the server stopped sending", FetchProblem::Silent);
   }
   comparer_.reset();
 
@@ -707,6 +836,9 @@ void THttpCheck::FinishStep() {
         SetFieldText(def.Title, oldTitle);
         report_.result = StepResult::Failed;
         report_.problem = "the page cache " + cachePath + " cannot be written";
+        report_.reason = FetchProblem::CacheWrite;
+      } else if (mode_ != FetchMode::DefinitionSet) {
+        StoreEntityTag(cachePath);
       }
     }
   }
@@ -735,7 +867,16 @@ void THttpCheck::FinishStep() {
   } else if (report_.result == StepResult::Changed) {
     report_.result = StepResult::Failed;
     if (report_.problem.empty()) report_.problem = "the page was not received whole";
+    if (report_.reason == FetchProblem::None) report_.reason = FetchProblem::ConnectionLost;
   }
+  // A redirection's target becomes the definition's address only now that
+  // its page arrived whole with a success status, and only when it is a
+  // sound http or https address: a broken target never replaces a good one.
+  if (valid && !redirectedUrl_.empty() && whole && status_ >= 200 && status_ < 300 &&
+      report_.result != StepResult::Failed && IsWellFormedWebAddress(redirectedUrl_) &&
+      redirectedUrl_.size() < sizeof(NewsDefinition::Url))
+    SetFieldText(list.Item(index_).Url, redirectedUrl_);
+  redirectedUrl_.clear();
 
   stepActive_ = false;
   finishing_ = false;
@@ -776,6 +917,7 @@ void THttpCheck::Stop() {
   stopped_ = true;
   patrol_->Stop();
   watchdog_.stop();
+  deadline_.stop();
   lineState_ = LineState::Over;
   lines_.Stop();
   client_->Abort();

@@ -9,7 +9,6 @@
 //
 // Messages of its window: 1025 the host name is resolved, 1027 its own
 // deferred end of an exchange, 1028 a new definition set was received.
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -22,7 +21,9 @@
 #include "platform/cookie_store.h"
 #include "platform/message_port.h"
 #include "retrieval/fetch_mode.h"
+#include "retrieval/fetch_problem.h"
 #include "retrieval/fetch_text.h"
+#include "retrieval/patrol_clock.h"
 
 namespace lumetra {
 
@@ -40,9 +41,6 @@ class PatrolScheduler;
 // served through a frame named "mainframe". No such partner exists yet, so
 // the domain is one that never resolves.
 inline constexpr char kSponsorPartnerDomain[] = "partner.lumetra.example";
-// The host of the last main frame followed for a sponsored definition; the
-// parser puts it into the links of such definitions.
-std::string& SponsorPartnerHost();
 
 // Work files in the data folder and the definition set's page.
 inline constexpr char kPageWorkFile[] = "temph.tmp";
@@ -56,6 +54,9 @@ struct FetchLimits {
   // A page beyond this size is abandoned (news pages are far smaller; the
   // cache and the parser are spared a runaway server).
   int64_t maxPageBytes = 32ll << 20;
+  // The whole fetch, however the pieces trickle in: a server that sends a
+  // byte now and then cannot hold a step (and the patrol) for ever.
+  int totalWaitMs = 300000;
 };
 
 enum class StepResult {
@@ -78,8 +79,17 @@ struct StepReport {
   std::string address;  // program text
   bool local = false;   // a file on this machine
   int status = 0;       // HTTP status; 0 when none arrived
-  std::string problem;  // why it was skipped or failed (English)
+  std::string problem;  // why it was skipped or failed (English, for logs)
+  FetchProblem reason = FetchProblem::None;  // the same for the user
 };
+
+// What the user is told about a step that brought no page: empty when it
+// did, or when nothing was to be fetched. Japanese program text.
+std::string StepProblemText(const StepReport& report);
+
+// An http or https address with a sound host (and port) and nothing in it
+// that no real address holds (blanks, control bytes, markup).
+bool IsWellFormedWebAddress(const std::string& address);
 
 struct FetchHooks {
   // New headlines arrived: play the event sound `index`, or beep when its
@@ -102,10 +112,15 @@ class THttpCheck : public QObject {
   static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
   explicit THttpCheck(QObject* parent = nullptr);
+  // The patrol and the fetcher's time rules go by `clock` (tests).
+  THttpCheck(PatrolClock& clock, QObject* parent = nullptr);
   ~THttpCheck() override;
 
   platform::WindowHandle Handle() const;
   PatrolScheduler& Patrol() { return *patrol_; }
+  // The host of the last main frame followed for a sponsored definition of
+  // the partner; parses of such definitions put it into their links.
+  const std::string& PartnerHost() const { return partnerHost_; }
 
   void SetLimits(const FetchLimits& limits) { limits_ = limits; }
   const FetchLimits& Limits() const { return limits_; }
@@ -173,9 +188,14 @@ class THttpCheck : public QObject {
   void OnLine(std::string_view line);
   bool WriteWork(std::string_view line);
   void SetUpRedirect(const std::string& target);
-  void EndExchange(StepResult result, const std::string& problem = {});
+  void EndExchange(StepResult result, const std::string& problem = {}, FetchProblem reason = FetchProblem::None);
   // Stops the transfer and the host look-up, and records how the step ended.
-  void StopExchange(StepResult result, const std::string& problem);
+  void StopExchange(StepResult result, const std::string& problem, FetchProblem reason = FetchProblem::None);
+  void OnDeadline();
+  // Conditions for the request: the stored date and entity tag of a cached
+  // page that may come back as 304.
+  void ChooseConditions();
+  void StoreEntityTag(const std::string& cachePath);
   void LocalComparison(const std::string& path);
   bool CommitWorkFile(const std::string& cachePath);
   void CloseFiles();
@@ -183,11 +203,14 @@ class THttpCheck : public QObject {
   void AskBarsToParse();
   void RestartDataWatchdog();
 
+  PatrolClock& clock_;
   std::unique_ptr<platform::MessagePort> port_;
   std::unique_ptr<PatrolScheduler> patrol_;
   platform::HttpClient* client_ = nullptr;
   QTimer watchdog_;
+  QTimer deadline_;
   FetchLimits limits_;
+  std::string partnerHost_;
   FetchHooks hooks_;
   std::unique_ptr<platform::CookieStore> cookies_;
   bool cookiesChosen_ = false;
@@ -206,7 +229,6 @@ class THttpCheck : public QObject {
   std::string address_;  // full address, program text
   AddressParts parts_;
   bool viaProxy_ = false;
-  bool board_ = false;   // "ch2" in the address: request line with the path only
   bool awaitingLookup_ = false;
   int lookupId_ = -1;
   std::string resolved_;
@@ -217,6 +239,9 @@ class THttpCheck : public QObject {
   LineState lineState_ = LineState::Waiting;
   LineAssembler lines_;
   int status_ = 0;
+  bool conditional_ = false;  // If-Modified-Since or If-None-Match went out
+  std::string sentSince_, sentTag_;
+  std::string entityTag_;      // the response's ETag
   bool serverDated_ = false;
   double serverDate_ = 0;
   bool datesPending_ = false;
@@ -241,10 +266,12 @@ class THttpCheck : public QObject {
   int redirectIndex_ = -1;
   int redirectsFollowed_ = 0;
   bool continuing_ = false;  // this step follows a redirection
+  // The address the definition takes once the redirected page arrived whole.
+  std::string redirectedUrl_;
 
   // Repeat guard.
   std::string lastRequested_;
-  QElapsedTimer lastRequestTime_;
+  int64_t lastRequestMs_ = -1;  // on the clock; -1 before the first request
   int forceIndex_ = -1;
 
   bool soundAllowed_ = true;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "definitions/news_definition.h"
+#include "support/python_http_server.h"
 #include "support/test_support.h"
 
 namespace lumetra {
@@ -67,6 +68,34 @@ TEST(FetchOnceCommand, SaysWhetherTheDefinitionsPageChanged) {
   ASSERT_TRUE(saved.LoadDefinitions(home / "data/NewsUrl.USR"));
   EXPECT_EQ(saved.Item(0).HasNew, 1);
   EXPECT_NE(saved.Item(0).LastModified, 0.0);
+}
+
+// A simple real server that answers the full request form with 404: the
+// fetch asks for the path, and says why when the page is not there.
+TEST(FetchOnceCommand, FetchesFromAStrictServerAndSaysWhyAPageFailed) {
+  if (!test::PythonHttpServer::Installed()) GTEST_SKIP() << test::PythonHttpServer::kNotInstalled;
+  test::TempFolder home;
+  ::mkdir((home / "site").c_str(), 0700);
+  test::WriteFile(home / "site/feed.rdf", "<rdf>\n<item><title>A headline from a plain server</title></item>\n</rdf>\n");
+  test::PythonHttpServer python;
+  ASSERT_TRUE(python.Start(home / "site")) << python.Problem();
+  TIPlist5 list;
+  for (const char* path : {"/feed.rdf", "/gone.rdf"}) {
+    NewsDefinition d = DefaultDefinition(list.Count);
+    SetFieldText(d.Url, python.Url(path));
+    SetFieldText(d.Title, path + 1);
+    list.Append(d);
+  }
+  ::mkdir((home / "data").c_str(), 0700);
+  ASSERT_TRUE(list.SaveDefinitions(home / "data/NewsUrl.USR"));
+
+  Outcome r = FetchOnce(home, "0");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "changed\n");
+  EXPECT_NE(test::ReadFile(home / "data/News/feed.rdf.dat").find("from a plain server"), std::string::npos);
+  r = FetchOnce(home, "1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "error: サーバーが 404 を返しました\n");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "definitions/definition_exchange.h"
+#include "definitions/news_definition.h"
 #include "support/test_support.h"
 
 namespace lumetra {
@@ -66,12 +68,13 @@ class Program : public ::testing::Test {
     return found;
   }
 
-  void StartFirst() {
+  void StartFirst(const QStringList& arguments = {}) {
     const auto before = Sockets();
     first = std::make_unique<QProcess>();
     first->setProcessEnvironment(env);
     first->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first->start(LUMETRA_BINARY, {});
+    first->setWorkingDirectory(QString::fromStdString(home.path()));
+    first->start(LUMETRA_BINARY, arguments);
     ASSERT_TRUE(first->waitForStarted(10000));
     ASSERT_TRUE(WaitFor([&] { return ReadFile(home / "data/Handle").size() == 4; })) << "no Handle file";
     // A dead copy's Handle file and socket may still be there: wait for this
@@ -86,9 +89,28 @@ class Program : public ::testing::Test {
   int RunSecond(const QStringList& arguments) {
     QProcess second;
     second.setProcessEnvironment(env);
+    second.setWorkingDirectory(QString::fromStdString(home.path()));
     second.start(LUMETRA_BINARY, arguments);
     if (!second.waitForFinished(15000)) return -1;
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
+  }
+
+  // A definition file of one site, as another user would send it.
+  void WriteDefinitionFile(const std::string& path, const std::string& url) {
+    NewsList() = TIPlist5();
+    NewsDefinition d = DefaultDefinition(0);
+    SetFieldText(d.Url, url);
+    SetFieldText(d.Title, "imported");
+    NewsList().Append(d);
+    ASSERT_TRUE(ExportDefinitions(path, {0}));
+  }
+  // Whether the running copy's definition file holds `url`.
+  bool Imported(const std::string& url) {
+    TIPlist5 list;
+    if (!list.LoadDefinitions(home / "data/NewsUrl.USR")) return false;
+    for (int i = 0; i < list.Count; ++i)
+      if (FieldText(list.Item(i).Url) == url) return true;
+    return false;
   }
 
   TempFolder home;
@@ -104,10 +126,23 @@ TEST_F(Program, SecondStartHandsItsAddressOverUnchangedAndEnds) {
   EXPECT_EQ(first->state(), QProcess::Running);
 }
 
-TEST_F(Program, SecondStartWithOnlyAFileHandsNothingOver) {
+TEST_F(Program, SecondStartWithOnlyAMissingFileOpensNothing) {
   StartFirst();
   EXPECT_EQ(RunSecond({"news.NUD"}), 0);
   QThread::msleep(500);
+  EXPECT_EQ(ReadFile(opened), "");
+  EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(Program, DefinitionFilesOnTheCommandLineAreImported) {
+  // The first copy, given a file by a relative name, imports it once bar 0 is up.
+  WriteDefinitionFile(home / "first.NUD", "http://first.example.jp/news/");
+  StartFirst({"first.NUD"});
+  EXPECT_TRUE(WaitFor([&] { return Imported("http://first.example.jp/news/"); })) << "not imported at start";
+  // A second start (the desktop's "open with") hands its file over.
+  WriteDefinitionFile(home / "second.nud", "http://second.example.jp/news/");
+  EXPECT_EQ(RunSecond({"second.nud"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Imported("http://second.example.jp/news/"); })) << "not handed over";
   EXPECT_EQ(ReadFile(opened), "");
   EXPECT_EQ(first->state(), QProcess::Running);
 }

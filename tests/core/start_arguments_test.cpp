@@ -49,6 +49,17 @@ TEST(StartArguments, SenderTargetsTheOtherCopyOrItsOwnWindow) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].first, 5u);
 
+  // A second start hands definition and colour files over when asked to.
+  sent.clear();
+  StartArgumentSender withFiles({"/home/u/news.NUD", "/home/u/notes.txt", "/home/u/skin.nc2", "http://x"}, record);
+  withFiles.SetSendFiles(true);
+  withFiles.SetOtherInstance(77);
+  withFiles.Run(0);
+  withFiles.Run(1);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].second, BuildHandoffPayload("/home/u/news.NUD"));
+  EXPECT_EQ(sent[1].second, BuildHandoffPayload("/home/u/skin.nc2"));
+
   // A second start whose Handle file named nothing delivers nothing.
   sent.clear();
   StartArgumentSender lost({"http://x"}, record);

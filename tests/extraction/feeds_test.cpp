@@ -108,5 +108,86 @@ TEST_F(Feeds, CommentsAroundItemsDoNotHideThem) {
         "comments");
 }
 
+TEST_F(Feeds, MarkupInTitlesAndDescriptionsBecomesPlainText) {
+  Check([](int e) {
+    return Rss2(e,
+                "<item>\n<title>CDATAの説明を持つ記事</title>\n<link>http://news.example.jp/h1</link>\n"
+                "<description><![CDATA[<p>段落の<b>太字</b>と<a href=\"http://ad.example.jp/x\">中のリンク</a>です。</p>"
+                "<img src=\"x.png\"/>]]></description>\n</item>\n"
+                "<item>\n<title>エスケープされた説明の記事</title>\n<link>http://news.example.jp/h2</link>\n"
+                "<description>&lt;p&gt;エスケープされた&lt;br /&gt;段落&amp;amp;記号&lt;/p&gt;</description>\n</item>\n"
+                "<item>\n<title>A &lt; B の比べ方の記事</title>\n<link>http://news.example.jp/h3</link>\n"
+                "<description><![CDATA[\n<p>改行を含む\n   CDATAの説明</p>\n]]></description>\n</item>\n");
+  },
+        {{"CDATAの説明を持つ記事 段落の太字と中のリンクです。", "http://news.example.jp/h1"},
+         {"エスケープされた説明の記事 エスケープされた 段落&記号", "http://news.example.jp/h2"},
+         {"A < B の比べ方の記事 改行を含む CDATAの説明", "http://news.example.jp/h3"}},
+        "markup");
+}
+
+TEST_F(Feeds, EachItemKeepsItsOwnTextAndLink) {
+  Check([](int e) {
+    return Rss2(e,
+                "<item>\n<title>複数行にわたる説明の記事</title>\n<description>一行目の説明文で\n"
+                "<a href=\"http://other.example.jp/inside\">説明の中のリンク</a>\n三行目の説明文です</description>\n"
+                "<link>http://news.example.jp/m1</link>\n</item>\n"
+                "<item>\n<title>短い</title>\n<link>http://news.example.jp/m2</link>\n</item>\n"
+                "<item>\n<title>説明が空の次の記事です</title>\n<link>http://news.example.jp/m3</link>\n<description/>\n</item>\n"
+                "<item>\n<title>閉じられない記事の題名です</title>\n<link>http://news.example.jp/m4</link>\n"
+                "<description>閉じられない説明\n"
+                "<item>\n<title>閉じられない記事の次の記事です</title>\n<link>http://news.example.jp/m5</link>\n</item>\n");
+  },
+        {{"複数行にわたる説明の記事 一行目の説明文で 説明の中のリンク 三行目の説明文です", "http://news.example.jp/m1"},
+         {"説明が空の次の記事です", "http://news.example.jp/m3"},
+         {"閉じられない記事の題名です 閉じられない説明", "http://news.example.jp/m4"},
+         {"閉じられない記事の次の記事です", "http://news.example.jp/m5"}},
+        "item boundaries");
+  // RSS 1.0: the item's <link>, else its rdf:about, whatever comes first.
+  Check([](int e) {
+    return Rdf(e,
+               "<item rdf:about=\"http://news.example.jp/about1\">\n<title>リンクが後ろにある記事です</title>\n"
+               "<description>説明の中の<a href=\"http://other.example.jp/\">リンク</a></description>\n"
+               "<link>http://news.example.jp/link1</link>\n</item>\n"
+               "<item rdf:about=\"http://news.example.jp/about2\">\n<title>リンク要素がない記事です</title>\n"
+               "<description>&lt;a href=&quot;http://other.example.jp/2&quot;&gt;説明だけ&lt;/a&gt;</description>\n</item>\n");
+  },
+        {{"リンクが後ろにある記事です 説明の中のリンク", "http://news.example.jp/link1"},
+         {"リンク要素がない記事です 説明だけ", "http://news.example.jp/about2"}},
+        "RDF links");
+}
+
+std::string Atom(int encoding, const std::string& entries) {
+  return std::string("<?xml version=\"1.0\" encoding=\"") + CharsetName(encoding) +
+         "\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n<title>フィードの題名は見出しではありません</title>\n"
+         "<link href=\"http://news.example.jp/\" rel=\"alternate\"/>\n<id>tag:news.example.jp,2024:feed</id>\n" +
+         entries + "</feed>\n";
+}
+
+TEST_F(Feeds, AtomEntries) {
+  Check([](int e) {
+    return Atom(e,
+                "<entry>\n<title type=\"html\">&lt;b&gt;HTMLの題名&lt;/b&gt;の記事です</title>\n"
+                "<link rel=\"edit\" href=\"http://news.example.jp/edit/1\"/>\n"
+                "<link rel=\"alternate\" type=\"text/html\" href=\"http://news.example.jp/a1\"/>\n"
+                "<link rel=\"enclosure\" href=\"http://news.example.jp/a1.mp3\"/>\n"
+                "<id>tag:news.example.jp,2024:1</id>\n<summary>要約の文章です</summary>\n</entry>\n"
+                "<entry>\n<title type=\"text\">関係の書かれないリンクの記事です</title>\n<link href=\"/a2\"/>\n"
+                "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>本文の<em>強調</em>です</p></div>"
+                "</content>\n</entry>\n");
+  },
+        {{"HTMLの題名の記事です 要約の文章です", "http://news.example.jp/a1"},
+         {"関係の書かれないリンクの記事です 本文の強調です", "http://news.example.jp/a2"}},
+        "Atom 1.0");
+  Check([](int e) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + CharsetName(e) +
+           "\"?>\n<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">\n<entry>\n"
+           "<title mode=\"escaped\" type=\"text/html\">Atom 0.3 の記事の題名です</title>\n"
+           "<link rel=\"alternate\" type=\"text/html\" href=\"http://news.example.jp/old/1\"/>\n"
+           "<issued>2004-01-01T00:00:00+09:00</issued>\n"
+           "<content type=\"text/html\" mode=\"escaped\">&lt;p&gt;古い形式の本文&lt;/p&gt;</content>\n</entry>\n</feed>\n";
+  },
+        {{"Atom 0.3 の記事の題名です 古い形式の本文", "http://news.example.jp/old/1"}}, "Atom 0.3");
+}
+
 }  // namespace
 }  // namespace lumetra::test

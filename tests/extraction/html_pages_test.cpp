@@ -172,6 +172,14 @@ TEST_F(HtmlPages, Addresses) {
         {"スキームなしの見出しです", "http://cdn.example.jp/d"},
         {"一重引用符のリンクの見出し", kDir + "e.html"},
         {"引用符なしのアドレスの見出し", kDir + "plain.html"}}},
+      {"a link carrying a second address stays whole; a jump page's target opens directly",
+       "<a href=\"http://r.example/r?u=http://t.example/a\">転送サービスを通るリンクの見出し</a>\n"
+       "<a href=\"https://share.example/s?url=https://t.example/b\">共有リンクを通る記事の見出し</a>\n"
+       "<a href=\"/jump.cgi?http://t.example/c\">サイトの中継ページを通る見出し</a>",
+       {},
+       {{"転送サービスを通るリンクの見出し", "http://r.example/r?u=http://t.example/a"},
+        {"共有リンクを通る記事の見出し", "https://share.example/s?url=https://t.example/b"},
+        {"サイトの中継ページを通る見出し", "http://t.example/c"}}},
       {"a <base element replaces the definition's address",
        "<head><base href=\"http://mirror.example.jp/en/\"></head>\n<a href=\"a.html\">ミラーの見出しです</a>\n"
        "<a href=\"/b.html\">ミラーの根元の見出しです</a>",

@@ -285,9 +285,9 @@ class CellCollector : public WeatherWalk {
   void Line(WeatherParse& parse, const std::string& lower) override {
     if (lower.find("<!---today--->") != std::string::npos) {
       parse.SetAcceptShort(true);
-      parse.SetAreaState(2);
+      parse.SetAreaState(ParseArea::Inside);
     } else if (lower.find("<!---/today--->") != std::string::npos) {
-      parse.SetAreaState(10);
+      parse.SetAreaState(ParseArea::SectionEnded);
       std::string joined;
       for (const std::string& c : cells) joined += c + " ";
       parse.EmitHeadline(joined);

@@ -68,11 +68,14 @@ TEST_F(Tables, ThreeByFourInBothModes) {
       {"horizontal, 3 cells: every fourth cell is dropped", 1, 3,
        {{cells({{0, 0}, {0, 1}, {0, 2}}), Link(0, 0)}, {cells({{1, 0}, {1, 1}, {1, 2}}), Link(1, 1)},
         {cells({{2, 0}, {2, 1}, {2, 2}}), Link(2, 1)}}},
-      {"horizontal, 1 cell: one headline per cell", 1, 1,
-       {{CellText(0, 0), Link(0, 0)}, {CellText(0, 1), Link(0, 1)}, {CellText(0, 2), Link(0, 2)},
-        {CellText(0, 3), Link(0, 3)}, {CellText(1, 0), ""}, {CellText(1, 1), Link(1, 1)},
-        {CellText(1, 2), ""}, {CellText(1, 3), ""}, {CellText(2, 0), ""},
-        {CellText(2, 1), Link(2, 1)}, {CellText(2, 2), ""}, {CellText(2, 3), ""}}},
+      {"horizontal, 1 cell: the first two cells of a row together, then one headline per cell", 1, 1,
+       {{cells({{0, 0}, {0, 1}}), Link(0, 0)}, {CellText(0, 2), Link(0, 2)}, {CellText(0, 3), Link(0, 3)},
+        {cells({{1, 0}, {1, 1}}), Link(1, 1)}, {CellText(1, 2), ""}, {CellText(1, 3), ""},
+        {cells({{2, 0}, {2, 1}}), Link(2, 1)}, {CellText(2, 2), ""}, {CellText(2, 3), ""}}},
+      {"vertical, 1 cell: the first two cells of a column together, then the third alone", 2, 1,
+       {{cells({{0, 0}, {1, 0}}), Link(0, 0)}, {CellText(2, 0), ""}, {cells({{0, 1}, {1, 1}}), Link(0, 1)},
+        {CellText(2, 1), Link(2, 1)}, {cells({{0, 2}, {1, 2}}), Link(0, 2)}, {CellText(2, 2), ""},
+        {cells({{0, 3}, {1, 3}}), Link(0, 3)}, {CellText(2, 3), ""}}},
       {"horizontal, 0 cells: one headline per row", 1, 0,
        {{cells({{0, 0}, {0, 1}, {0, 2}, {0, 3}}), Link(0, 0)}, {cells({{1, 0}, {1, 1}, {1, 2}, {1, 3}}), Link(1, 1)},
         {cells({{2, 0}, {2, 1}, {2, 2}, {2, 3}}), Link(2, 1)}}},
@@ -113,8 +116,12 @@ TEST_F(Tables, RowsColumnsAndNesting) {
   EXPECT_EQ(Parse(tiny, 1, 2), std::vector<Shown>{});
   EXPECT_EQ(Parse(tiny, 1, 2, 4), (std::vector<Shown>{{"晴れ雨", ""}, {"曇り雪", ""}}));
   // A stray closing tag does not emit the table a second time.
-  EXPECT_EQ(Parse("<table><tr><td>ただ一つのセルの見出し</td></tr></table></table>", 1, 1),
+  EXPECT_EQ(Parse("<table><tr><td>ただ一つのセルの見出し</td></tr></table></table>", 1, 0),
             (std::vector<Shown>{{"ただ一つのセルの見出し", ""}}));
+  // With a count of 1 no headline ends at a row's first cell, so a table of
+  // one column gives none (a count of 0 gives one per row).
+  EXPECT_EQ(Parse("<table><tr><td>一列だけの表の一行目</td></tr><tr><td>一列だけの表の二行目</td></tr></table>", 1, 1),
+            std::vector<Shown>{});
 }
 
 TEST(TableCells, StorageGrowsInStepsOfEightAndReadsEmptyBeyondTheCells) {

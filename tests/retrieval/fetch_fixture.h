@@ -122,7 +122,7 @@ class FetchTest : public ::testing::Test {
     for (const std::string& dir : {data, data + "/News"}) {
       QDir d(QString::fromStdString(dir));
       for (const QString& name : d.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.endsWith(".dat") || name.endsWith(".lst") || name == "Http.Log") continue;
+        if (name.endsWith(".dat") || name.endsWith(".etag") || name.endsWith(".lst") || name == "Http.Log") continue;
         out.push_back(dir.substr(data.size()) + "/" + name.toStdString());
       }
     }

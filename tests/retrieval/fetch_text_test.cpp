@@ -134,6 +134,9 @@ TEST(FetchText, RedirectionTargetsBecomeAbsolute) {
       {"0; url='http://x.example/y'", "http://h.example/", "http://x.example/y"},
       {"url=sub/page.html", "http://h.example/a/b.html", "http://h.example/a/sub/page.html"},
       {"https://x.example/", "http://h.example/", "https://x.example/"},
+      {"javascript:alert(1)", "http://h.example/", ""},
+      {"url=mailto:desk@h.example", "http://h.example/", ""},
+      {"page.html?at=10:30", "http://h.example/a/", "http://h.example/a/page.html?at=10:30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);

@@ -321,9 +321,8 @@ TEST_F(HttpCheck, TheRequestCarriesTheProgramsHeadersAndTheBrowsersCookies) {
   server.SetDefault(ScriptedReply::Page(Html({"<li>Headline number one</li>"})));
   struct Case {
     const char* path;
-    bool fullAddressInRequestLine;
     const char* title;
-  } cases[] = {{"/news/index.html", true, "plain"}, {"/ch2/board/", false, "board"}};
+  } cases[] = {{"/news/index.html", "plain"}, {"/ch2/board/", "board"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     int i = Add(server.Url(c.path), c.title);
@@ -331,7 +330,8 @@ TEST_F(HttpCheck, TheRequestCarriesTheProgramsHeadersAndTheBrowsersCookies) {
     const test::ReceivedRequest& got = server.Requests().back();
     EXPECT_EQ(got.method, "GET");
     EXPECT_EQ(got.version, "HTTP/1.1");
-    EXPECT_EQ(got.target.toStdString(), c.fullAddressInRequestLine ? server.Url(c.path) : std::string(c.path));
+    // The origin form: the site gets the path, only a proxy the full address.
+    EXPECT_EQ(got.target.toStdString(), std::string(c.path));
     EXPECT_EQ(got.Header("User-Agent"), THttpCheck::kUserAgent);
     EXPECT_EQ(got.Header("Accept"), "application/x-www-form-urlencoded");
     EXPECT_EQ(got.Header("Accept-Language"), "ja");
@@ -385,9 +385,8 @@ TEST_F(HttpCheck, ASponsoredPageOfThePartnerIsFollowedIntoItsMainFrame) {
   Add("http://www.partner.lumetra.example/zero.html", "zero");
   int i = Add("http://www.partner.lumetra.example/frames.html", "sponsored");
   Def(i).Sponsor = 5;
-  SponsorPartnerHost().clear();
   EXPECT_EQ(Step(i).result, StepResult::Changed);
-  EXPECT_EQ(SponsorPartnerHost(), "news.partner.lumetra.example");
+  EXPECT_EQ(check->PartnerHost(), "news.partner.lumetra.example");
   EXPECT_NE(Cache(i).find("of the sponsor"), std::string::npos);
   // Sponsored definitions keep their address.
   EXPECT_EQ(FieldText(Def(i).Url), "http://www.partner.lumetra.example/frames.html");
@@ -457,7 +456,8 @@ TEST_F(HttpCheck, TheLogMasksCredentialsAndWritesOverAnEndMark) {
   EXPECT_EQ(log.rfind("old line\r\n", 0), 0u);
   EXPECT_EQ(log.find('\x1a'), std::string::npos);
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
-  EXPECT_NE(log.find(" : GET http://********@127.0.0.1"), std::string::npos);
+  EXPECT_NE(log.find(" : GET /secret HTTP/1.1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" : Authorization: Basic ********\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : HTTP/1.1 200 OK\r\n"), std::string::npos);
 }
 

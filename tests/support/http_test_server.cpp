@@ -1,6 +1,7 @@
 #include "support/http_test_server.h"
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -209,7 +210,7 @@ class HttpTestServer::Connection : public QObject {
       if (colon <= 0) continue;
       request.headers.emplace_back(lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
     }
-    reply_ = server_->ReplyFor(request.target);
+    reply_ = server_->ReplyFor(request);
     server_->requests_.push_back(std::move(request));
     step_ = 0;
     repeatLeft_ = -1;
@@ -223,7 +224,7 @@ class HttpTestServer::Connection : public QObject {
       const ScriptedReply::Step& s = steps[step_];
       switch (s.kind) {
         case ScriptedReply::Step::kSend:
-          socket_->write(s.bytes);
+          server_->bytesSent_ += socket_->write(s.bytes);
           ++step_;
           break;
         case ScriptedReply::Step::kRepeat: {
@@ -232,7 +233,7 @@ class HttpTestServer::Connection : public QObject {
             QByteArray piece;
             while (piece.size() < 65536 && piece.size() < repeatLeft_) piece += s.bytes;
             if (piece.size() > repeatLeft_) piece.truncate(repeatLeft_);
-            socket_->write(piece);
+            server_->bytesSent_ += socket_->write(piece);
             repeatLeft_ -= piece.size();
           }
           if (repeatLeft_ > 0 && !s.bytes.isEmpty()) {
@@ -282,6 +283,21 @@ class HttpTestServer::Connection : public QObject {
   bool waitingForDrain_ = false;
 };
 
+QByteArray Compress(const QByteArray& bytes, bool zlib) {
+  z_stream z{};
+  // 15 window bits: the zlib stream; +16: the gzip wrapper.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, zlib ? 15 : 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(bytes.size()))), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.truncate(static_cast<qsizetype>(z.total_out));
+  deflateEnd(&z);
+  return out;
+}
+
 HttpTestServer::HttpTestServer() : HttpTestServer(TlsFiles{}) {}
 
 HttpTestServer::HttpTestServer(const TlsFiles& tls) {
@@ -311,13 +327,21 @@ void HttpTestServer::On(const std::string& path, const ScriptedReply& reply) {
 
 void HttpTestServer::SetDefault(const ScriptedReply& reply) { default_ = reply; }
 
-const ScriptedReply& HttpTestServer::ReplyFor(const QByteArray& target) const {
+void HttpTestServer::OnRequest(const std::string& path, Responder responder) {
+  responders_[QByteArray::fromStdString(path)] = std::move(responder);
+}
+
+ScriptedReply HttpTestServer::ReplyFor(const ReceivedRequest& request) const {
+  const QByteArray& target = request.target;
+  if (strict_ && !target.startsWith('/') && target != "*")
+    return ScriptedReply::Page("<html><body>Bad request syntax</body></html>", 400);
   QByteArray path = target;
   qsizetype scheme = path.indexOf("://");
   if (scheme > 0) {
     qsizetype slash = path.indexOf('/', scheme + 3);
     path = slash < 0 ? QByteArray("/") : path.mid(slash);
   }
+  if (auto r = responders_.find(path); r != responders_.end()) return r->second(request);
   auto it = replies_.find(path);
   return it == replies_.end() ? default_ : it->second;
 }

@@ -12,6 +12,7 @@
 //   test::WaitUntil([&] { return done; });
 //   server.Requests()[0].Header("User-Agent");
 #include <QByteArray>
+#include <functional>
 #include <QObject>
 #include <QTcpServer>
 #include <functional>
@@ -79,6 +80,10 @@ struct TlsFiles {
   std::string key;          // PEM, unencrypted
 };
 
+// `bytes` compressed as gzip (Content-Encoding: gzip) or, with `zlib`, as
+// the zlib stream HTTP calls "deflate".
+QByteArray Compress(const QByteArray& bytes, bool zlib = false);
+
 // Writes a self-signed certificate for "localhost" and 127.0.0.1 (also usable
 // as its own authority) into `folder` with the openssl program.
 TlsFiles MakeTestCertificate(const std::string& folder);
@@ -96,8 +101,17 @@ class HttpTestServer : public QObject {
   // Reply for requests whose path (the target without scheme and host, so a
   // proxy-style request matches too) equals `path`, query included.
   void On(const std::string& path, const ScriptedReply& reply);
+  // A reply made for each request to `path` (conditional answers, answers
+  // that depend on request headers).
+  using Responder = std::function<ScriptedReply(const ReceivedRequest&)>;
+  void OnRequest(const std::string& path, Responder responder);
   // Reply for everything else; by default a small 404 page.
   void SetDefault(const ScriptedReply& reply);
+  // Like simple servers (Python's http.server, many embedded ones), refuse
+  // a request line that carries the full address instead of the path: 400.
+  void SetStrictRequestForm(bool on) { strict_ = on; }
+  // Bytes written to clients so far, headers included.
+  qint64 BytesSent() const { return bytesSent_; }
 
   const std::vector<ReceivedRequest>& Requests() const { return requests_; }
   bool WaitForRequests(size_t count, int timeoutMs = 10000);
@@ -109,11 +123,14 @@ class HttpTestServer : public QObject {
  private:
   class Connection;
   class Listener;
-  const ScriptedReply& ReplyFor(const QByteArray& target) const;
+  ScriptedReply ReplyFor(const ReceivedRequest& request) const;
 
   Listener* listener_;
   bool tls_ = false;
   std::map<QByteArray, ScriptedReply> replies_;
+  std::map<QByteArray, Responder> responders_;
+  bool strict_ = false;
+  qint64 bytesSent_ = 0;
   ScriptedReply default_;
   std::vector<ReceivedRequest> requests_;
   int accepted_ = 0;
