@@ -277,16 +277,23 @@ void TScrollThread::Watch(QWidget* ticker) {
 bool TScrollThread::eventFilter(QObject* watched, QEvent* event) {
   if (watched != watchedTicker_) return false;
   switch (event->type()) {
-    case QEvent::Show:
-      if (auto* window = static_cast<QWidget*>(watched)->window(); window != coveredWatch_) {
+    case QEvent::Show: {
+      // Freshly shown, the window system tells the window's state again if
+      // it is watched; until then it counts as seen.
+      covered_ = false;
+      QWidget* window = static_cast<QWidget*>(watched)->window();
+      if (window != coveredWatch_ || window->internalWinId() != coveredWatchId_) {
         // Wholly covered by other windows, the text need not move. Asked
         // for once the bar has settled: it costs the window system a round
-        // trip, which the first headline need not wait for.
+        // trip, which the first headline need not wait for. A window made
+        // anew (another native window) is asked for again.
         coveredWatch_ = window;
+        coveredWatchId_ = window->internalWinId();
         QPointer<TScrollThread> self(this);
         QPointer<QWidget> target(window);
         QTimer::singleShot(kCoveredWatchDelayMs, this, [self, target] {
-          if (!self || !target) return;
+          if (!self || !target || target != self->coveredWatch_) return;
+          self->coveredWatchId_ = target->internalWinId();
           platform::WatchCovered(target, [self](bool covered) {
             if (!self || self->covered_ == covered) return;
             self->covered_ = covered;
@@ -294,18 +301,12 @@ bool TScrollThread::eventFilter(QObject* watched, QEvent* event) {
           });
         });
       }
-      [[fallthrough]];
-    case QEvent::Hide:
       // Seen once the visibility has changed.
       QTimer::singleShot(0, this, [this] { Changed(); });
       break;
-    case QEvent::Paint:
-      // Painted because it came into view: no longer covered, whatever the
-      // window system said last.
-      if (covered_) {
-        covered_ = false;
-        QTimer::singleShot(0, this, [this] { Changed(); });
-      }
+    }
+    case QEvent::Hide:
+      QTimer::singleShot(0, this, [this] { Changed(); });
       break;
     default: break;
   }

@@ -77,7 +77,8 @@ class TScrollThread : public QObject {
   bool CanMove() const;
   int64_t due = -1;
   // The clock re-plans when a flag changes, when the bar's ticker is shown
-  // or hidden, and when its window is wholly covered or comes into view.
+  // or hidden, and when the window system reports its window wholly
+  // covered or in view again.
   void Changed();
   void Watch(QWidget* ticker);
 
@@ -90,6 +91,7 @@ class TScrollThread : public QObject {
   bool covered_ = false;
   QPointer<QObject> watchedTicker_;
   QPointer<QWidget> coveredWatch_;
+  quintptr coveredWatchId_ = 0;  // its native window when the watch began
 };
 
 // The clock that wakes for every bar's due step.
