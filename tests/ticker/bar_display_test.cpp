@@ -151,7 +151,9 @@ TEST_F(BarOnDisplay, AWhollyCoveredBarTakesNoStepsAndGoesOnWhenUncovered) {
     return clock.Steps() - from;
   };
   // The window system is asked to report coverage once the bar has settled.
-  ASSERT_GT(stepsOver(1500), 20) << "not scrolling to begin with";
+  const int64_t first = clock.Steps();
+  Pump(1500);
+  ASSERT_TRUE(test::PumpUntil([&] { return clock.Steps() > first + 20; })) << "not scrolling to begin with";
   QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   cover.setGeometry(bar->geometry().adjusted(-10, -10, 10, 10));
   cover.show();

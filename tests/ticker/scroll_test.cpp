@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "core/app_state.h"
 #include "core/settings.h"
@@ -18,12 +19,23 @@ namespace {
 
 using test::TickerFixture;
 
-// Runs the user-interface thread for a while (the thread's steps arrive as
-// queued calls).
+// Runs the user-interface thread for a while (the frame clock's steps run there).
 void Pump(int ms) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs it until `done` holds (false when it did not within `ms`): a busy
+// machine may take longer than usual to give the clock its wake-ups.
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
 }
 
 // A shown, active ticker whose gate only lacks its thread.
@@ -176,8 +188,7 @@ TEST(FrameClock, APausedOrHiddenBarTakesNoStepsAndWakesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int before = f.ticker->ScrollOffset;
-    Pump(100);
-    ASSERT_GT(f.ticker->ScrollOffset, before + 10) << "not scrolling to begin with";
+    ASSERT_TRUE(PumpUntil([&] { return f.ticker->ScrollOffset > before + 10; })) << "not scrolling to begin with";
     c.hold();
     Pump(20);  // a wake-up already planned may still come
     const int64_t wakes = clock.Wakes(), steps = clock.Steps();
@@ -187,8 +198,7 @@ TEST(FrameClock, APausedOrHiddenBarTakesNoStepsAndWakesNothing) {
     EXPECT_EQ(clock.Steps(), steps);
     EXPECT_EQ(f.ticker->ScrollOffset, offset);
     c.release();
-    Pump(100);
-    EXPECT_GT(f.ticker->ScrollOffset, offset) << "it does not go on";
+    EXPECT_TRUE(PumpUntil([&] { return f.ticker->ScrollOffset > offset; })) << "it does not go on";
   }
 }
 
@@ -200,10 +210,8 @@ TEST(FrameClock, BarsOfOneSpeedStepOnTheSameWakeUp) {
   const ScrollClock& clock = ScrollClock::Instance();
   const int64_t wakes = clock.Wakes(), steps = clock.Steps();
   const int fromA = a.ticker->ScrollOffset, fromB = b.ticker->ScrollOffset;
-  Pump(300);
+  EXPECT_TRUE(PumpUntil([&] { return a.ticker->ScrollOffset > fromA + 20 && b.ticker->ScrollOffset > fromB + 20; }));
   const int64_t woke = clock.Wakes() - wakes, stepped = clock.Steps() - steps;
-  EXPECT_GT(a.ticker->ScrollOffset, fromA + 20);
-  EXPECT_GT(b.ticker->ScrollOffset, fromB + 20);
   // Both bars step on nearly every wake-up (one may start a frame later).
   EXPECT_GE(stepped, 2 * woke - 2) << woke << " wake-ups, " << stepped << " steps";
 }
