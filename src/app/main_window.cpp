@@ -26,6 +26,7 @@
 #include "dialogs/definition_menu_ui.h"
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
+#include "interaction/read_ahead_ui.h"
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
 #include "platform/file_io.h"
@@ -39,6 +40,7 @@
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
+#include "watch/watch_windows_ui.h"
 
 namespace lumetra {
 
@@ -85,7 +87,13 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
   services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
   services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
+  // The keyword watch, the found-URL list and the article list; the
+  // keyword-hit sound is the desktop's bell until event sounds are there.
+  watch_ = std::make_unique<WatchWindows>();
+  watch_->AddMenuServices(services);
+  ports_->foundList = watch_->MakeFoundListPort();
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
+  readAhead_ = std::make_unique<ReadAhead>();
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
@@ -93,7 +101,11 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
 }
 
 TChirpels::~TChirpels() {
+  readAhead_.reset();
   barInteraction_.reset();
+  // The tray no longer sees a found-URL list that is about to go.
+  ports_->foundList = std::move(SubsystemPorts().foundList);
+  watch_.reset();
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
 }

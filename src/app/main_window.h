@@ -14,8 +14,10 @@
 namespace lumetra {
 
 class BarInteraction;
+class ReadAhead;
 class ShellHub;
 class THttpCheck;
+class WatchWindows;
 
 class TChirpels : public QWidget {
  public:
@@ -78,7 +80,9 @@ class TChirpels : public QWidget {
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
+  std::unique_ptr<WatchWindows> watch_;
   std::unique_ptr<BarInteraction> barInteraction_;
+  std::unique_ptr<ReadAhead> readAhead_;
 };
 
 }  // namespace lumetra
