@@ -4,6 +4,7 @@
 
 #include "encodings/encodings.h"
 #include "extraction/page_line.h"
+#include "interaction/preview_rules.h"
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
 
@@ -41,7 +42,7 @@ bool ContainsAligned(std::string_view text, std::string_view needle) {
   return FindAligned(text, needle) != std::string_view::npos;
 }
 
-// Strict UTF-8: a page that is not UTF-8 has no UTF-8 reading.
+// Strict UTF-8.
 bool ValidUtf8(std::string_view s) {
   size_t i = 0;
   const size_t n = s.size();
@@ -74,6 +75,29 @@ bool ValidUtf8(std::string_view s) {
     }
     if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
     i += len;
+  }
+  return true;
+}
+
+// EUC-JP: ASCII, and pairs (or the two kinds of single shift) of its high bytes.
+bool ValidEucJp(std::string_view s) {
+  auto high = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = Byte(s, i);
+    if (c < 0x80) {
+      ++i;
+    } else if (c == 0x8E) {
+      if (i + 1 >= s.size() || Byte(s, i + 1) < 0xA1 || Byte(s, i + 1) > 0xDF) return false;
+      i += 2;
+    } else if (c == 0x8F) {
+      if (i + 2 >= s.size() || !high(Byte(s, i + 1)) || !high(Byte(s, i + 2))) return false;
+      i += 3;
+    } else if (high(c)) {
+      if (i + 1 >= s.size() || !high(Byte(s, i + 1))) return false;
+      i += 2;
+    } else {
+      return false;
+    }
   }
   return true;
 }
@@ -135,7 +159,9 @@ ChosenReading ChooseReading(std::string_view bytes) {
     chosen.tooLong = true;
     return chosen;
   }
-  Reading b{EucToSjis(bytes), ArticleReading::Euc};
+  // A reading exists only for bytes that are valid in its encoding: read as
+  // EUC-JP or UTF-8, a Shift_JIS page would come out garbled and shorter.
+  Reading b{ValidEucJp(bytes) ? EucToSjis(bytes) : std::string(), ArticleReading::Euc};
   Reading c{ValidUtf8(bytes) ? Utf8ToCp932(bytes) : std::string(), ArticleReading::Utf8};
   const size_t la = a.text.size(), lb = b.text.size(), lc = c.text.size();
   const Reading* use;
@@ -328,7 +354,7 @@ class TextScan {
       case Skip::Script: return SkipTo("</sc", true);
       case Skip::Style: return SkipTo("</st", true);
       case Skip::TextElement: return SkipTo("</text", true);
-      case Skip::Advert: return SkipTo("[PR]");
+      case Skip::Advert: return SkipTo("[pr]");
       case Skip::Tag:
         if (s_[i_] == '>') skip_ = Skip::None;
         i_ += CharLength(s_, i_);
@@ -511,7 +537,8 @@ std::optional<std::string> ArticlePopupText(const ArticleAnswer& answer, const A
   const std::string lower = SjisAsciiLower(page);
   const size_t bodyAt = lower.find("<body");
   const std::string_view body = std::string_view(page).substr(bodyAt == std::string::npos ? 0 : bodyAt);
-  const std::string_view article = LocateArticle(body, answer.headline, answer.yahoo);
+  const std::string headline = HeadlineSearchText(answer.headline);
+  const std::string_view article = LocateArticle(body, headline, answer.yahoo);
   const std::vector<std::string> lines = ScanArticleText(MarkupToBreaks(article), options);
   std::string text;
   for (size_t k = 0; k < lines.size(); ++k) {

@@ -36,7 +36,8 @@ int GarbageCount(std::string_view sjis);
 
 // The three readings (automatic detection, EUC-JP, UTF-8), the shortest
 // sensible one first, then the others in the order EUC-JP, UTF-8, automatic
-// while the one in use looks like garbage.
+// while the one in use looks like garbage. Bytes that are not valid EUC-JP
+// (or UTF-8) have no such reading.
 ChosenReading ChooseReading(std::string_view bytes);
 
 // Binary data (a program, an archive, a picture served under a page's name):

@@ -165,7 +165,7 @@ class BarPreview : public QObject {
     if (!owner_.KeepsPreview(bar_) && !PopupInFront()) return;
     ArticleAnswer answer;
     answer.url = url;
-    answer.headline = HeadlineSearchText(runningHeadline_);
+    answer.headline = runningHeadline_;
     answer.status = status;
     answer.reason = std::string(platform::TrimBlanks(client_->ReasonPhrase().toStdString()));
     answer.bytes = bytes;
