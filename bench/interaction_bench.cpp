@@ -1,7 +1,8 @@
-// The read-ahead's work on one fetched article of about 300 KB: choosing
-// the page's reading (three conversions and the garbage count), and the text
-// scan from the title to the last line when neither the line limit nor an
-// end mark stops it early (the worst case for a long page).
+// The read-ahead's work on one fetched article: choosing the page's reading
+// (three conversions and the garbage count) for the largest page it still
+// previews (100 KB; a longer automatic reading is refused at once), and the
+// text scan of a 300 KB article from the title to the last line when neither
+// the line limit nor an end mark stops it early (the worst case).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -42,12 +43,12 @@ std::string ArticlePageUtf8(size_t size) {
   return page + "</article>\n</body>\n</html>\n";
 }
 
-void BM_ChooseReading300KB(benchmark::State& state) {
-  const std::string page = ArticlePageUtf8(300 * 1024);
+void BM_ChooseReading100KB(benchmark::State& state) {
+  const std::string page = ArticlePageUtf8(100 * 1000);
   for (auto _ : state) benchmark::DoNotOptimize(ChooseReading(page));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_ChooseReading300KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseReading100KB)->Unit(benchmark::kMillisecond);
 
 void BM_TextScan300KB(benchmark::State& state) {
   const std::string page = platform::Utf8ToSjis(ArticlePageUtf8(300 * 1024));
