@@ -23,6 +23,7 @@
 
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
+#include "interaction/bar_menu.h"
 #include "interaction/bar_menu_ui.h"
 #include "interaction/picture_popup_ui.h"
 #include "interaction/preview_request.h"
@@ -286,6 +287,11 @@ TEST_F(PreviewsOnABar, ThePointerRestingOnAHeadlineShowsItsArticleAndAPressTakes
 TEST_F(PreviewsOnABar, AWatchedKeywordInANewPageIsFoundOncePoppedUpAndSaved) {
   int sounds = 0;
   watch = std::make_unique<WatchWindows>([&sounds] { ++sounds; });
+  // The bar menu's items of the watch lists, as the main window fills them.
+  interaction.reset();
+  BarMenuServices services;
+  watch->AddMenuServices(services);
+  interaction = std::make_unique<BarInteraction>(std::move(services));
   textLists().KeywordList = {SJ("初雪")};
   server.On("/feed.rdf", ScriptedReply::Page(Feed({{"国会で予算案が成立", server.Url("/news/1")},
                                                    {"東京で初雪を観測", server.Url("/news/2")}})));
@@ -316,6 +322,19 @@ TEST_F(PreviewsOnABar, AWatchedKeywordInANewPageIsFoundOncePoppedUpAndSaved) {
   EXPECT_EQ(sounds, 1);
   EXPECT_FALSE(watch->FoundListWindow()->isVisible());
   EXPECT_EQ(textLists().FoundList.size(), 1u);
+
+  // The bar menu offers the article list and the watch lists; its
+  // "見つけたＵＲＬリスト" shows the hidden list again, without a sound.
+  const BarMenuItem menu = BarMenuFor(*bar);
+  ASSERT_TRUE(menu.Find("N25") && menu.Find("N73"));
+  EXPECT_TRUE(menu.Find("N25")->enabled);
+  EXPECT_TRUE(menu.Find("N73")->enabled);
+  const BarMenuItem* showList = menu.Find(SJ("見つけたＵＲＬリスト"));
+  ASSERT_TRUE(showList);
+  RunBarCommand(*bar, *showList, QCursor::pos());
+  EXPECT_TRUE(PumpUntil([&] { return watch->FoundListWindow()->isVisible(); }, 2000));
+  EXPECT_EQ(sounds, 1);
+  watch->FoundListWindow()->CloseHidden();
 
   // A new page with another find: it joins the list at the top.
   server.On("/feed.rdf", ScriptedReply::Page(Feed({{"北海道でも初雪", server.Url("/news/3")},
