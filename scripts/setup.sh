@@ -9,12 +9,13 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-screensaver0-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
   squid dovecot-pop3d openssl
   desktop-file-utils libxml2-utils
   weston xwayland
+  dbus-daemon python3-dbus python3-gi iproute2
 )
 
 PACKAGES+=("$@")
