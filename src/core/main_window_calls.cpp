@@ -33,4 +33,12 @@ void OptionsDialogClosed() {
   if (Calls().optionsDialogClosed) Calls().optionsDialogClosed();
 }
 
+void WatcherSettingsChanged() {
+  if (Calls().watcherSettingsChanged) Calls().watcherSettingsChanged();
+}
+
+void DialUpSettingsChanged() {
+  if (Calls().dialUpSettingsChanged) Calls().dialUpSettingsChanged();
+}
+
 }  // namespace lumetra

@@ -14,6 +14,8 @@ struct MainWindowCalls {
   std::function<void()> timer2Check;
   std::function<void(int kind)> disableBars;
   std::function<void()> optionsDialogClosed;
+  std::function<void()> watcherSettingsChanged;
+  std::function<void()> dialUpSettingsChanged;
 };
 
 void InstallMainWindowCalls(MainWindowCalls calls);
@@ -30,5 +32,12 @@ void DisableBars(int kind);
 void PostAppButton(int kind, int restoreFlag);
 // The options dialog closed: hot keys registered anew, tray pictures reloaded.
 void OptionsDialogClosed();
+// The options changed "ScrCheckGo2" or "BunnerCloseGo_": each background
+// watcher starts or ends as its setting now says.
+void WatcherSettingsChanged();
+// The options changed the dial-up settings ("DialUpConnect", "AutoDialOpen",
+// ...): the connection monitor takes them over (turning "DialUpConnect" on
+// loads the remote-access service and makes the monitor's window).
+void DialUpSettingsChanged();
 
 }  // namespace lumetra

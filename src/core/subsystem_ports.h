@@ -36,6 +36,14 @@ class MailPort {
   virtual void CloseWindow() {}
   // Shutdown: a running session says QUIT and ends.
   virtual void EndSession() {}
+  // The machine's address changed: a check waiting for the network looks again.
+  virtual void LineChanged() {}
+  // The connection monitor: a check waiting for the line follows in `ms`.
+  virtual void RestartCheckTimer(int /*ms*/) {}
+  // A POP3 session is open.
+  virtual bool SessionOpen() const { return false; }
+  // The check timer runs (a check is waiting for its turn or for the line).
+  virtual bool CheckTimerRunning() const { return false; }
 };
 
 // The bars and the page-check window.
@@ -90,6 +98,8 @@ class DialUpPort {
   virtual void ShowMonitor() = 0;
   virtual void RaiseAndBack() = 0;  // to the top and back, without activation
   virtual void SetEnabled(bool enabled) = 0;
+  // Shutdown: the window closes for good.
+  virtual void CloseWindow() {}
 };
 
 // The dialogs the main window opens.
@@ -117,7 +127,7 @@ class DialogsPort {
   virtual void ImportDefinitionFile(int /*bar*/) {}
 };
 
-// Clock synchronisation through its helper program.
+// Clock synchronisation through its helper program ("時刻合わせ").
 class ClockPort {
  public:
   virtual ~ClockPort() = default;

@@ -33,6 +33,12 @@ using platform::SjisToQString;
 
 namespace {
 
+std::vector<MailHookFiller>& Fillers() {
+  static std::vector<MailHookFiller> fillers;
+  return fillers;
+}
+TMailCheck* g_window = nullptr;  // the one mail window, while it exists
+
 QFont MailFont() {
   // Byte widths line up only in a font whose full-width characters are
   // exactly two half-width ones.
@@ -85,11 +91,23 @@ TMailCheck::TMailCheck()
   hooks.windowVisible = [this] { return isVisible(); };
   hooks.askPassword = [](const std::string& current) { return AskPasswordAgain(current); };
   hooks.textOptions = [this] { return TextOptions(); };
+  for (const MailHookFiller& fill : Fillers()) fill(hooks);
   checker_->SetHooks(std::move(hooks));
+  g_window = this;
   checker_->Start();
 }
 
-TMailCheck::~TMailCheck() { checker_->Stop(); }
+TMailCheck::~TMailCheck() {
+  if (g_window == this) g_window = nullptr;
+  checker_->Stop();
+}
+
+void AddMailHookFiller(MailHookFiller filler) {
+  if (g_window) filler(g_window->Checker().Hooks());
+  Fillers().push_back(std::move(filler));
+}
+
+void ClearMailHookFillers() { Fillers().clear(); }
 
 MailTextOptions TMailCheck::TextOptions() const {
   MailTextOptions o;
@@ -365,6 +383,14 @@ class MailWindowPort final : public MailPort {
   void EndSession() override {
     if (window_) window_->Checker().EndSession();
   }
+  void LineChanged() override {
+    if (window_) window_->Checker().LineChanged();
+  }
+  void RestartCheckTimer(int ms) override {
+    if (window_) window_->Checker().RestartCheckTimer(ms);
+  }
+  bool SessionOpen() const override { return window_ && window_->Checker().SessionOpen(); }
+  bool CheckTimerRunning() const override { return window_ && window_->Checker().CheckTimerRunning(); }
 
  private:
   template <size_t N>

@@ -121,6 +121,11 @@ class PatrolScheduler : public QObject {
   // "Refresh all patrolled definitions": every patrolled definition counts as
   // never fetched and bar 0 starts a new round. False while a fetch runs.
   bool RefreshAll();
+  // The machine's address changed (the connection monitor): once on line,
+  // what waited for the network goes now rather than after the off-line
+  // wait: the bars that waited patrol at once, and bar 0 refreshes all its
+  // patrolled definitions (after the fetch that runs, if one does).
+  void LineChanged();
 
   // The definition takes part in the round.
   bool IsPatrollable(int index) const;
@@ -167,6 +172,8 @@ class PatrolScheduler : public QObject {
   bool updating_ = false;
   bool stopped_ = false;
   bool offlineSkipped_ = false;  // a network definition waited for the line in this round
+  std::array<bool, kBarCount> waitingForLine_{};  // the bar's patrol timer runs the off-line wait
+  bool refreshWhenIdle_ = false;  // the line came while a fetch ran
   int barInHand_ = 0;
 };
 
