@@ -20,10 +20,13 @@
 #include "core/main_window_calls.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "app/background_watchers.h"
 #include "app/shell_hub.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
 #include "dialogs/definition_menu_ui.h"
+#include "dialup/dial_up_monitor.h"
+#include "dialup/dial_up_window_ui.h"
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
@@ -31,6 +34,7 @@
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
+#include "platform/remote_access.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
@@ -39,6 +43,7 @@
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
+#include "utilities/clock_sync.h"
 
 namespace lumetra {
 
@@ -78,6 +83,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   ports_->news = MakeBarsNewsPort();
   ports_->dialogs = MakeDialogWindows();
   ports_->mail = MakeMailWindowPort();
+  CreateDialUpMonitor();
+  ports_->clock = MakeClockPort();
+  watchers_ = std::make_unique<BackgroundWatchers>(DesktopWatcherTargets());
   // The bars' menus, and the bars as the definition editor and the imports see them.
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
@@ -89,10 +97,17 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
+  shell_->SetSettingsHandlers([this] { watchers_->Apply(); },
+                              [this] {
+                                dialUp_->SettingsChanged();
+                                if (settings().DialUpConnect) dialUp_->EnsureView();
+                              });
   FormCreate();
 }
 
 TChirpels::~TChirpels() {
+  ClearMailHookFillers();
+  if (watchers_) watchers_->Stop();
   barInteraction_.reset();
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
@@ -127,6 +142,10 @@ void TChirpels::FormCreate() {
   LoadMailListAtStart(st.DataFolder);
 
   OptionsReadWrite(0);
+  // The monitor keeps the address from now on (and loads the remote-access
+  // service when dial-up is on); the watchers that are switched on start.
+  dialUp_->Start();
+  watchers_->Apply();
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
@@ -176,8 +195,14 @@ void TChirpels::CleanTemporaryFiles() {
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
-  // The set-up wizard, the splash and dial-up come up here, in this order, as
-  // they are built; then the mail window, the page-check window and the bars.
+  // The set-up wizard and the splash come up here as they are built; then
+  // dial-up, the mail window, the page-check window and the bars.
+  if (settings().DialUpConnect && dialUp_->RemoteLoaded()) {
+    // No line open: the default entry is offered. The address follows by
+    // itself when the line comes up; the start does not wait for it.
+    dialUp_->StartupDial();
+    PostAppButton(0, -1);
+  }
   if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
   CreatePageCheck();
   pageCheckCreated_ = true;
@@ -217,9 +242,69 @@ void TChirpels::CreatePageCheck() {
     ports_->dialogs->EditDefinition(index);
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
+  hooks.statusLine = [this](const std::string& text) { dialUp_->ShowStatus(text); };
   pageCheck_->SetHooks(std::move(hooks));
+  // The connection monitor is the patrol's gate and may hang up after a
+  // round; each fetch may be the day's first use of the network.
+  PatrolHooks patrol;
+  patrol.connectionUsable = [this] { return dialUp_->ConnectionUsable(); };
+  patrol.roundEnded = [this] { dialUp_->ArmHangUpAfterCheck(false); };
+  patrol.beforeFetch = [] { clockSync().DailyClockSync(); };
+  pageCheck_->Patrol().SetHooks(std::move(patrol));
   // The bars take their patrol models over as they are created.
   SetPageCheck(pageCheck_.get());
+}
+
+void TChirpels::CreateDialUpMonitor() {
+  dialUp_ = std::make_unique<DialUpMonitor>(platform::MakeNetworkManagerAccess());
+  DialUpHooks h;
+  h.addressChanged = [this] { OnAddressChanged(); };
+  h.mailCheckWaiting = [this] { return ports_->mail->CheckTimerRunning() && !ports_->mail->CheckRunning(); };
+  h.restartMailCheck = [this](int ms) { ports_->mail->RestartCheckTimer(ms); };
+  h.mailCheckerOn = [this] { return settings().MailCheckGo && ports_->mail->WindowExists(); };
+  h.startMailCheck = [this] { ports_->mail->RestartCheckTimer(1); };
+  h.mailSessionOpen = [this] { return ports_->mail->SessionOpen(); };
+  h.checkingAccountName = [this] {
+    const std::string name = ports_->mail->CheckingAccountName();
+    return name.empty() ? ports_->mail->CheckingAccountServer() : name;
+  };
+  h.fetchRunning = [this] { return pageCheck_ && pageCheck_->Busy(); };
+  h.dailyClockSync = [] { clockSync().DailyClockSync(); };
+  dialUp_->SetHooks(std::move(h));
+
+  DialUpWindowCalls calls;
+  calls.checkMail = [this] {
+    if (!ports_->mail->CheckRunning()) ports_->mail->StartCheck();
+  };
+  calls.startMailer = [](int mailer) { StartMailProgram(mailer == 1 ? settings().Mailer : settings().Mailer2); };
+  calls.serverCheck = [this] {
+    if (pageCheck_) pageCheck_->Patrol().RefreshAll();
+  };
+  ports_->dialUp = MakeDialUpPort(*dialUp_, std::move(calls));
+
+  // The mail check asks the monitor for the line and shows its progress there.
+  DialUpMonitor* d = dialUp_.get();
+  AddMailHookFiller([d](MailHooks& m) {
+    m.refreshConnection = [d] { d->RefreshConnection(); };
+    m.dialForMailCheck = [d](bool retry) { return d->DialForMailCheck(retry); };
+    m.dialling = [d] { return d->Dialling() || d->RedialCountdownMs() > 0; };
+    m.dialUpUp = [d] { return d->DialUpUp(); };
+    m.connectionHandle = [d] { return d->ConnectionHandle() != 0; };
+    m.redialCountdown = [d] { return d->RedialCountdownMs() > 0; };
+    m.redialsLeft = [d] { return d->RetriesLeft() > 0; };
+    m.mayDialForCheck = [d] { return d->WouldDialForCheck(); };
+    m.armHangUp = [d] { d->ArmHangUpAfterCheck(true); };
+    m.statusLine = [d](const std::string& text) { d->ShowStatus(text); };
+    m.protocolLine = [d](std::string_view line) { d->ShowProtocolLine(std::string(line)); };
+    m.clearStatus = [d] { d->ClearStatus(); };
+    m.dailyClockSync = [] { clockSync().DailyClockSync(); };
+  });
+}
+
+void TChirpels::OnAddressChanged() {
+  shell_->Timer2Check();
+  if (pageCheck_) pageCheck_->Patrol().LineChanged();
+  ports_->mail->LineChanged();
 }
 
 void TChirpels::OnHandoff() {
@@ -286,6 +371,8 @@ void TChirpels::FormClose() {
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;
+  // The connection's state as it is now.
+  dialUp_->RefreshConnection();
   // A running mail session ends first: its state goes into the files saved
   // now. A check the user started is left to end as the program does.
   if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
@@ -299,6 +386,8 @@ void TChirpels::FormClose() {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);
     pageCheck_->Stop();
   }
+  // A line the program dialled goes down when "自動切断" says so.
+  dialUp_->Shutdown();
   SaveDefinitionsAtShutdown(st.DataFolder);
   RefreshBackup(JoinPath(st.DataFolder, "NewsUrl.USR"), JoinPath(st.DataFolder, "NewsBak.NU2"), 0);
   SaveColourSetsAtShutdown(st.DataFolder);
@@ -306,6 +395,8 @@ void TChirpels::FormClose() {
   OptionsReadWrite(1);
   shell_->RemoveTrayIcon();
   handoff_.reset();
+  watchers_->Stop();
+  ports_->dialUp->CloseWindow();
   shell_->Stop();
   closed_ = true;
 }

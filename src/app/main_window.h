@@ -13,7 +13,9 @@
 
 namespace lumetra {
 
+class BackgroundWatchers;
 class BarInteraction;
+class DialUpMonitor;
 class ShellHub;
 class THttpCheck;
 
@@ -49,6 +51,9 @@ class TChirpels : public QWidget {
   ShellHub& Shell() { return *shell_; }
   // The page-check window; null until the deferred start-up made it.
   THttpCheck* PageCheck() const { return pageCheck_.get(); }
+  // The connection monitor (it keeps LocalAddress) and the background watchers.
+  DialUpMonitor& DialUp() { return *dialUp_; }
+  BackgroundWatchers& Watchers() { return *watchers_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,11 +72,15 @@ class TChirpels : public QWidget {
   void StartCompanionHidden();
   void CloseCompanion();
   void CreatePageCheck();
+  void CreateDialUpMonitor();
+  // LocalAddress changed: the tray's picture, the patrol and the mail check follow.
+  void OnAddressChanged();
 
   StartOptions options_;
   std::unique_ptr<platform::MessagePort> port_;
   std::unique_ptr<platform::HandoffServer> handoff_;
   std::unique_ptr<StartArgumentSender> sender_;
+  std::unique_ptr<DialUpMonitor> dialUp_;  // before ports_: its port uses it
   std::unique_ptr<SubsystemPorts> ports_;
   std::unique_ptr<ShellHub> shell_;  // after ports_: it uses them until it goes
   std::unique_ptr<THttpCheck> pageCheck_;
@@ -79,6 +88,7 @@ class TChirpels : public QWidget {
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
   std::unique_ptr<BarInteraction> barInteraction_;
+  std::unique_ptr<BackgroundWatchers> watchers_;
 };
 
 }  // namespace lumetra

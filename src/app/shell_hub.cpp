@@ -54,7 +54,13 @@ ShellHub::ShellHub(QWidget* mainWindow, WindowHandle mainHandle, SubsystemPorts&
       pictures_(std::make_unique<std::array<QIcon, kTrayPictureCount>>()) {
   InstallBrowserLauncher(launcher_.get());
   InstallMainWindowCalls({mainHandle, [this] { Timer2Check(); }, [this](int kind) { DisableBars(kind); },
-                          [this] { OptionsDialogClosed(); }});
+                          [this] { OptionsDialogClosed(); },
+                          [this] {
+                            if (watcherSettings_) watcherSettings_();
+                          },
+                          [this] {
+                            if (dialUpSettings_) dialUpSettings_();
+                          }});
   appButton_.RememberRestoreWindow(platform::ForegroundWindow());
   tip_ = CutTipText(ShortDateToday());
   tray_->setToolTip(platform::SjisToQString(tip_));
@@ -316,6 +322,8 @@ void ShellHub::OptionsDialogClosed() {
   }
   LoadIcons(true);
   ApplyMenuVisibility();
+  // The watchers follow their settings, also when the dialog did not say so.
+  if (watcherSettings_) watcherSettings_();
 }
 
 void ShellHub::OnHotKey(int id) {
