@@ -26,6 +26,7 @@
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "platform/window_ui.h"
+#include "voice/event_sounds.h"
 
 namespace lumetra {
 
@@ -91,6 +92,7 @@ TMailCheck::TMailCheck()
   hooks.windowVisible = [this] { return isVisible(); };
   hooks.askPassword = [](const std::string& current) { return AskPasswordAgain(current); };
   hooks.textOptions = [this] { return TextOptions(); };
+  hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   for (const MailHookFiller& fill : Fillers()) fill(hooks);
   checker_->SetHooks(std::move(hooks));
   g_window = this;
