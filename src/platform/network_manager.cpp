@@ -166,7 +166,9 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     if (!a) {
       // Not (or no longer) among the active connections: a dial that waits
       // for its answer, or a line that went.
-      if (!l.bound) return {RemoteState::PortOpened, 0};
+      // A line whose answer came before the picture that shows it is
+      // still coming up.
+      if (!l.bound || (!l.seen && committed_ < l.renewalAtBind)) return {RemoteState::PortOpened, 0};
       return {RemoteState::Disconnected, 0};
     }
     if (a->state == kActivated) return {RemoteState::Connected, 0};
@@ -214,6 +216,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
         it->second.bound = true;
       }
       Renew();
+      it->second.renewalAtBind = renewal_;
       Changed();
     });
     return true;
@@ -254,6 +257,8 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     QString profile;
     QString path;  // the active connection, once known
     bool bound = false;
+    bool seen = false;        // shown in a picture of the service
+    int renewalAtBind = 0;    // the picture that will show it first
     bool everUp = false;
     bool failed = false;
     int error = 0;
@@ -359,7 +364,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
       if (generation != renewal_) return;
       const QVariantMap manager = MapOf(reply);
       if (manager.isEmpty()) {
-        Commit({}, QString());
+        Commit({}, QString(), generation);
         return;
       }
       const QString primary = PathOf(manager.value(QStringLiteral("PrimaryConnection")));
@@ -368,11 +373,11 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
       auto actives = std::make_shared<std::vector<Active>>(static_cast<size_t>(paths.size()));
       auto left = std::make_shared<int>(static_cast<int>(paths.size()));
       if (*left == 0) {
-        Commit({}, primary);
+        Commit({}, primary, generation);
         return;
       }
       auto oneDone = [this, generation, actives, left, primary] {
-        if (--*left == 0 && generation == renewal_) Commit(*actives, primary);
+        if (--*left == 0 && generation == renewal_) Commit(*actives, primary, generation);
       };
       for (int i = 0; i < paths.size(); ++i) {
         (*actives)[static_cast<size_t>(i)].path = paths[i];
@@ -412,12 +417,15 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     });
   }
 
-  void Commit(std::vector<Active> actives, const QString& primary) {
+  void Commit(std::vector<Active> actives, const QString& primary, int generation) {
     actives_ = std::move(actives);
     primary_ = primary;
+    committed_ = generation;
     for (auto& [handle, line] : lines_) {
       if (!line.bound) continue;
-      if (const Active* a = ActiveOf(handle); a && a->state == kActivated) line.everUp = true;
+      const Active* a = ActiveOf(handle);
+      if (a) line.seen = true;
+      if (a && a->state == kActivated) line.everUp = true;
     }
     Changed();
   }
@@ -429,8 +437,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
       // The service went: open lines are gone with it, dials fail.
       actives_.clear();
       primary_.clear();
-      for (auto& [handle, line] : lines_)
-        if (!line.bound) line.failed = true;
+      for (auto& [handle, line] : lines_) line.failed = true;
       hangUpPending_.clear();
       Changed();
       return;
@@ -464,6 +471,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     Line& line = lines_[handle];
     line.path = active.path;
     line.bound = true;
+    line.seen = true;
     line.everUp = active.state == kActivated;
     return handle;
   }
@@ -482,6 +490,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
   bool present_ = false;
   int generation_ = 0;  // bumped when the object goes: late answers are dropped
   int renewal_ = 0;     // the newest picture being read
+  int committed_ = 0;   // the picture in hand
   std::vector<Profile> profiles_;
   std::vector<Active> actives_;
   QString primary_;
