@@ -111,6 +111,8 @@ TDialUpMonitor::TDialUpMonitor(DialUpMonitor& monitor, DialUpWindowCalls calls)
 }
 
 TDialUpMonitor::~TDialUpMonitor() {
+  // The monitor outlives its window: it must not draw into one that is gone.
+  if (monitor_.View() == this) monitor_.AttachView(nullptr);
   UnregisterHotKeys(Handle(), kDialUpMonitorHotKeyIds);
   SavePlacement();
 }

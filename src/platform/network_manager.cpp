@@ -147,6 +147,8 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     const Active* first = nullptr;
     for (const Active& a : actives_) {
       if (a.state != kActivating && a.state != kActivated) continue;
+      // A line hung up here is going, whatever the picture still says.
+      if (goingDown_.count(a.path)) continue;
       if (!first || a.path == primary_) first = &a;
     }
     return loaded_ && first ? HandleFor(*first) : 0;
@@ -225,8 +227,10 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
   void HangUp(RemoteHandle handle) override {
     auto it = lines_.find(handle);
     if (it == lines_.end()) return;
-    if (it->second.bound)
+    if (it->second.bound) {
+      goingDown_.insert(it->second.path);
       Deactivate(it->second.path);
+    }
     else if (!it->second.failed)
       hangUpPending_.insert(handle);  // the dial's answer is still to come
     lines_.erase(it);
@@ -421,6 +425,9 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     actives_ = std::move(actives);
     primary_ = primary;
     committed_ = generation;
+    // Lines taken down are forgotten once the service no longer lists them.
+    for (auto it = goingDown_.begin(); it != goingDown_.end();)
+      it = ActiveListed(*it) ? std::next(it) : goingDown_.erase(it);
     for (auto& [handle, line] : lines_) {
       if (!line.bound) continue;
       const Active* a = ActiveOf(handle);
@@ -439,6 +446,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
       primary_.clear();
       for (auto& [handle, line] : lines_) line.failed = true;
       hangUpPending_.clear();
+      goingDown_.clear();
       Changed();
       return;
     }
@@ -454,6 +462,12 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
     Await(bus_->asyncCall(call, kCallTimeoutMs), [this, generation](const QDBusMessage&) {
       if (generation == generation_) renew_.start();
     });
+  }
+
+  bool ActiveListed(const QString& path) const {
+    for (const Active& a : actives_)
+      if (a.path == path && a.state < kDeactivated) return true;
+    return false;
   }
 
   const Active* ActiveOf(RemoteHandle handle) const {
@@ -496,6 +510,7 @@ class NetworkManagerAccess final : public QObject, public RemoteAccess {
   QString primary_;
   std::map<RemoteHandle, Line> lines_;
   std::set<RemoteHandle> hangUpPending_;
+  std::set<QString> goingDown_;  // active connections this program deactivated
   RemoteHandle nextHandle_ = 0;
 };
 

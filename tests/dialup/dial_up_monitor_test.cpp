@@ -115,6 +115,11 @@ TEST_F(DialUp, DialsTheDefaultEntryAndTheAddressFollowsTheLine) {
   monitor->CloseButtonClick();
   ASSERT_TRUE(WaitUntil([&] { return !monitor->DialUpUp() && app().LocalAddress == machine; }));
   EXPECT_EQ(nm.Log(), (QStringList{"activate:Home", "deactivate:Home"}));
+  // A line the user hung up is no failed one.
+  test::RunEventsFor(200);
+  EXPECT_EQ(monitor->Display().inf, "");
+  EXPECT_FALSE(monitor->DialFailed());
+  EXPECT_EQ(monitor->ConnectionHandle(), 0u);
   EXPECT_TRUE(monitor->Display().connectEnabled);
   EXPECT_FALSE(monitor->Display().closeEnabled);
 }
