@@ -92,7 +92,7 @@ TEST_F(DialUpWindow, ShowsTheDialAndItsButtons) {
     monitor->ShowProtocolLine(line);
   EXPECT_EQ(Text(window->Inf2()), "alice" + SJ("のメールチェック中"));
   EXPECT_NE(Text(window->Inf3()).find("+OK logged in"), std::string::npos);
-  if (const char* folder = std::getenv("LUMETRA_SCREENSHOTS"))
+  if (const char* folder = std::getenv("LUMETRA_SCREENSHOT_DIR"))
     window->grab().save(QString::fromUtf8(folder) + "/dialup_window.png");
 
   window->CloseButton()->click();
