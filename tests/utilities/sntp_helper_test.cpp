@@ -70,12 +70,13 @@ HelperRun RunHelper(const QStringList& arguments, const std::string& folder = {}
   return run;
 }
 
-// The offset the helper logged ("offset +1.234567 s"), NaN without one.
-double LoggedOffset(const std::string& log) {
-  const size_t at = log.find("offset ");
+// A number the helper logged after `key` ("offset +1.234567 s"), NaN without one.
+double Logged(const std::string& log, const std::string& key) {
+  const size_t at = log.find(key + " ");
   if (at == std::string::npos) return NAN;
-  return std::stod(log.substr(at + 7));
+  return std::stod(log.substr(at + key.size() + 1));
 }
+double LoggedOffset(const std::string& log) { return Logged(log, "offset"); }
 
 class SntpHelper : public ::testing::Test {
  protected:
@@ -87,11 +88,15 @@ class SntpHelper : public ::testing::Test {
 
 TEST_F(SntpHelper, MeasuresTheServersOffsetInADryRun) {
   for (double offset : {2.5, -1.25, 0.0}) {
-    Responder server("good", offset, 0.02);
+    Responder server("good", offset, 0.0);
     ASSERT_GT(server.port(), 0);
     const HelperRun run = RunHelper({QString::fromStdString(server.Name()), "--dry-run", "--timeout", "3000"});
     EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_NEAR(LoggedOffset(run.log), offset, 0.005) << run.log;
+    // SNTP's own bound: the error is at most half the round trip (which a
+    // busy machine stretches), and a few ms on loopback.
+    const double roundTrip = Logged(run.log, "round trip");
+    ASSERT_FALSE(std::isnan(roundTrip)) << run.log;
+    EXPECT_NEAR(LoggedOffset(run.log), offset, roundTrip / 2 + 0.003) << run.log;
     EXPECT_NE(run.log.find("stratum 2"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("dry run"), std::string::npos) << run.log;
   }
@@ -120,12 +125,12 @@ TEST_F(SntpHelper, AnswersThatCannotBeBelievedAreRejected) {
 }
 
 TEST_F(SntpHelper, SearchWritesTheFastestServerThatAnsweredProperly) {
-  Responder slow("good", 0.0, 0.25), fast("good", 0.0, 0.0), middle("good", 0.0, 0.1);
+  Responder slow("good", 0.0, 0.8), fast("good", 0.0, 0.0), middle("good", 0.0, 0.4);
   Responder silent("silent", 0.0, 0.0), lying("kod", 0.0, 0.0);
   const QString list = QString::fromStdString(slow.Name() + "," + silent.Name() + "," + lying.Name() + "," +
                                               middle.Name() + "," + fast.Name());
   test::TempFolder folder;
-  const HelperRun run = RunHelper({"-search", "--servers", list, "--timeout", "1000"}, folder.path());
+  const HelperRun run = RunHelper({"-search", "--servers", list, "--timeout", "2500"}, folder.path());
   EXPECT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(test::ReadFile(folder / "QuickServer.txt"), fast.Name() + "\n") << run.log;
   EXPECT_FALSE(QFile::exists(QString::fromStdString(folder / "QuickServer.txt.tmp")));

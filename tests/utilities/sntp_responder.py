@@ -4,8 +4,10 @@
   sntp_responder.py MODE OFFSET DELAY
 
 Prints its port, then answers every request as a stratum-2 server whose
-clock is OFFSET seconds ahead of this machine's, DELAY seconds after the
-request came. MODE spoils the answer the way broken servers do:
+clock is OFFSET seconds ahead of this machine's and which is DELAY seconds
+away: the request is stamped as received only after that delay, so the
+client measures it as round trip (a server's own processing time between
+its two stamps does not count). MODE spoils the answer the way broken servers do:
 good, silent (never answers), wrongport (answers from another port),
 kod (kiss-o'-death RATE), zero (no transmit time), short (40 bytes).
 """
@@ -31,10 +33,10 @@ def main():
     print(server.getsockname()[1], flush=True)
     while True:
         data, peer = server.recvfrom(512)
-        received = time.time() + offset
         if mode == "silent" or len(data) < 48:
             continue
         time.sleep(delay)
+        received = time.time() + offset
         stratum, refid = (0, b"RATE") if mode == "kod" else (2, b"LOCL")
         sent = time.time() + offset
         transmit = b"\0" * 8 if mode == "zero" else stamp(sent)
