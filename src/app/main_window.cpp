@@ -22,6 +22,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "app/background_watchers.h"
+#include "app/board_list_duty.h"
 #include "app/shell_hub.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
@@ -102,6 +103,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
   };
+  services.boardListUpdate = [this](int) {
+    if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
@@ -121,6 +125,8 @@ TChirpels::~TChirpels() {
   readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
+  if (pageCheck_) pageCheck_->Patrol().SetHooks({});
+  boardRefresh_.reset();
   SetDroppedFilesHandler(nullptr);
 }
 
@@ -291,6 +297,7 @@ void TChirpels::CreatePageCheck() {
   patrol.roundEnded = [this] { dialUp_->ArmHangUpAfterCheck(false); };
   patrol.beforeFetch = [] { clockSync().DailyClockSync(); };
   pageCheck_->Patrol().SetHooks(std::move(patrol));
+  boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
   // Read-aloud says "being updated" instead of headlines while a bar's news
   // is fetched: bar 0 for its whole round, the others for their step.
   THttpCheck* check = pageCheck_.get();

@@ -95,6 +95,7 @@ class PatrolScheduler : public QObject {
   void SetTimings(const PatrolTimings& timings) { timings_ = timings; }
   const PatrolTimings& Timings() const { return timings_; }
   void SetHooks(PatrolHooks hooks) { hooks_ = std::move(hooks); }
+  const PatrolHooks& Hooks() const { return hooks_; }
 
   // A bar window was created: definitions that are patrolled without a
   // server date (and sponsored ones) count as never fetched, the bar's fetch
@@ -127,6 +128,9 @@ class PatrolScheduler : public QObject {
   // wait: the bars that waited patrol at once, and bar 0 refreshes all its
   // patrolled definitions (after the fetch that runs, if one does).
   void LineChanged();
+  // Bar 0's round driver ticks at once (the board list is to be rebuilt); a
+  // round under way goes on as it was.
+  void TickRoundNow();
 
   // The definition takes part in the round.
   bool IsPatrollable(int index) const;

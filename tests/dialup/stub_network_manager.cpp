@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include "support/http_test_server.h"
 
@@ -41,6 +43,7 @@ bool StubNetworkManager::StartService(const std::vector<std::pair<std::string, s
                    QString::number(activateMs)};
   for (const auto& [name, address] : profiles) args << QString::fromStdString(name + "=" + address);
   service_.setProgram(kPython);
+  service_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   service_.setArguments(args);
   service_.setProcessChannelMode(QProcess::SeparateChannels);
   service_.start();

@@ -1,6 +1,8 @@
 #include "support/private_bus.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace lumetra::test {
 
@@ -14,6 +16,8 @@ PrivateBus::~PrivateBus() {
 
 bool PrivateBus::Start() {
   daemon_.setProgram("/usr/bin/dbus-daemon");
+  // A test that crashes takes its bus with it.
+  daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   daemon_.setArguments({"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + folder_.path()});
   daemon_.start();
   if (!daemon_.waitForReadyRead(10000)) {
