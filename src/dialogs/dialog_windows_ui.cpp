@@ -3,6 +3,7 @@
 #include "definitions/news_definition.h"
 #include "dialogs/definition_editing.h"
 #include "dialogs/definition_menu_ui.h"
+#include "dialogs/new_color_set_form_ui.h"
 
 namespace lumetra {
 namespace {
@@ -28,7 +29,8 @@ class DialogWindows final : public DialogsPort {
       }
     return lumetra::OpenDefinitionEditor(bar, index);
   }
-  void OpenColourEditor(int) override {}
+  void OpenColourEditor(int bar) override { OpenColourSetEditor(bar); }
+  bool ColourEditorAvailable() const override { return true; }
   bool OpenDefinitionEditor(int bar) override { return lumetra::OpenDefinitionEditor(bar); }
   void OpenDefinitionExport(int bar) override { OpenExportWindow(bar); }
   void ImportDefinitionFile(int bar) override { ImportDefinitionFileInteractive(bar); }
