@@ -56,14 +56,26 @@ void ColourSetPreview::Show(const ColourSet& set) {
   preview_->SetHeadlines(SampleHeadlines());
   preview_->Start();
   Place();
-  // The text enters at the right end: scroll it across at once, so that a
-  // change shows on the whole bar instead of only where new text comes in.
-  const int step = std::max(ticker.DecLen(), 1) * (ticker.IsLed() ? 3 : 1);
-  setUpdatesEnabled(false);
-  Advance(ticker.Length() * 3 / 4 / step);
-  setUpdatesEnabled(true);
-  ticker.update();
+  // Fill the strip once the layout has settled: a resize still pending
+  // (the dialog being shown) lays the bar out again and starts it empty.
+  QTimer::singleShot(0, this, [this, shown = ++generation_] {
+    if (shown == generation_) FillStrip();
+  });
   timer_.setInterval(StepWaitMs(ticker.ShowInterval()));
+}
+
+void ColourSetPreview::FillStrip() {
+  // The text enters at the right end after a blank run-in: scroll until the
+  // first headline has crossed most of the bar, so that a change shows on
+  // the whole bar at once instead of only where new text comes in.
+  TLightStr& ticker = *preview_->Ticker();
+  const LineTable& lines = ticker.Lines;
+  const int limit = 4 * std::max(ticker.Length(), 1);
+  for (int i = 0; i < limit && ticker.ShowActive(); ++i) {
+    if (lines.LineCount > 0 && lines.LineEnds[0] <= ticker.Length() / 4) break;
+    ScrollStep(preview_->Bar(), ticker);
+  }
+  ticker.update();
 }
 
 void ColourSetPreview::Advance(int steps) {

@@ -29,12 +29,14 @@ class ColourSetPreview : public QFrame {
 
  private:
   void Place();
+  void FillStrip();
 
   ColourSet set_{};
   bool shown_ = false;
   TickerPreview* preview_ = nullptr;
   QTimer timer_;
   int thickness_ = 21;
+  int generation_ = 0;  // of Show(): only the newest fills the strip
 };
 
 }  // namespace lumetra

@@ -305,8 +305,8 @@ void TNewColorSetForm::BuildControls() {
   layoutGrid->setHorizontalSpacing(10);
   for (int i = 0; i < 5; ++i)
     layoutGrid->addWidget(
-        radio(skinGroup_, layouts_, layoutNames[i].first, QString::fromUtf16(layoutNames[i].second), i), i / 3,
-        i % 3);
+        radio(skinGroup_, layouts_, layoutNames[i].first, QString::fromUtf16(layoutNames[i].second), i), i / 2,
+        i % 2);
   skinGrid->addLayout(layoutGrid, 1, 0);
   skinLeft_ = line(skinGroup_, "SkinLeft", 56);
   skinTop_ = line(skinGroup_, "SkinTop", 56);
@@ -651,9 +651,13 @@ void TNewColorSetForm::CommitFocusedField() {
 // ---- Buttons --------------------------------------------------------------------------
 
 void TNewColorSetForm::NewClick() {
-  const int row = session_->New();
+  session_->New();
   FillRows();
-  SelectOnly(row);
+  // The new set becomes the bar's at once (one that cannot be shown gives
+  // way to the nearest earlier set); Cancel takes it back.
+  SelectOnly(session_->Select(session_->Rows() - 1));
+  session_->ApplyToBar();
+  RedrawBars(false);
   name_->setFocus();
 }
 
