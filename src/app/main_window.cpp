@@ -331,6 +331,7 @@ void TChirpels::FormClose() {
   // The mail window, then the bars, 0 to 5, each saving its own settings;
   // then fetching stops, a half-received page left uncommitted.
   ports_->mail->CloseWindow();
+  ports_->dialogs->CloseColourEditor();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);

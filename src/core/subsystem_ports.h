@@ -108,6 +108,9 @@ class DialogsPort {
   virtual bool EditDefinition(int index) = 0;
   virtual void OpenColourEditor(int bar) = 0;  // brings it forward when open
   virtual bool ColourEditorAvailable() const { return false; }
+  // Shutdown: an open colour editor ends as cancelled, so that no edit the
+  // user has not confirmed is saved with the list.
+  virtual void CloseColourEditor() {}
   // The bar menu's definition items, for the bar that asks.
   // "取得ニュースのカスタマイズ": the editor, modally; true when it reports a change.
   virtual bool OpenDefinitionEditor(int /*bar*/) { return false; }

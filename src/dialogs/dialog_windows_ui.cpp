@@ -31,6 +31,7 @@ class DialogWindows final : public DialogsPort {
   }
   void OpenColourEditor(int bar) override { OpenColourSetEditor(bar); }
   bool ColourEditorAvailable() const override { return true; }
+  void CloseColourEditor() override { CloseColourSetEditor(); }
   bool OpenDefinitionEditor(int bar) override { return lumetra::OpenDefinitionEditor(bar); }
   void OpenDefinitionExport(int bar) override { OpenExportWindow(bar); }
   void ImportDefinitionFile(int bar) override { ImportDefinitionFileInteractive(bar); }

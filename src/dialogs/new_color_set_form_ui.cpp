@@ -108,6 +108,13 @@ QDialog* OpenColourSetEditor(int bar) {
 
 bool ColourSetEditorOpen() { return !OpenForm().isNull(); }
 
+void CloseColourSetEditor() {
+  if (QPointer<TNewColorSetForm>& form = OpenForm()) {
+    form->reject();
+    delete form.data();
+  }
+}
+
 ColourChooser SetColourChooser(ColourChooser chooser) {
   ColourChooser previous = std::move(Chooser());
   Chooser() = std::move(chooser);

@@ -34,6 +34,8 @@ class ColourSetPreview;
 // open one forward. The dialog deletes itself when it closes.
 QDialog* OpenColourSetEditor(int bar);
 bool ColourSetEditorOpen();
+// Ends the open editor as cancelled (shutdown); nothing when none is open.
+void CloseColourSetEditor();
 
 // The colour dialog as the editor asks for it: the chosen 0x00BBGGRR colour,
 // nothing when cancelled. Tests replace it (an empty one restores the real

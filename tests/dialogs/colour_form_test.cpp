@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "app/main_window.h"
+#include "core/messages.h"
 #include "definitions/default_set.h"
 #include "dialogs/colour_preview_ui.h"
 #include "dialogs/definition_menu_ui.h"
@@ -211,6 +213,37 @@ TEST_F(ColourForm, ABadSkinPictureIsRefusedAndTheSetStaysAsItWas) {
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(std::memcmp(&ColourList().Item(5), &before, sizeof before), 0);
   form.reject();
+}
+
+// The bar menu's message reaches the editor through the main window; a
+// shutdown with the editor open keeps what was saved before it opened.
+TEST_F(ColourForm, TheMenuMessageOpensTheEditorAndShutdownCancelsIt) {
+  ASSERT_TRUE(ColourList().SaveColourSets(ColoursFile()));
+  const std::string stored = test::ReadFile(ColoursFile());
+  auto window = std::make_unique<TChirpels>(TChirpels::StartOptions{folder.path(), {}});
+  ASSERT_EQ(ColourList().Count, 30);
+  EXPECT_TRUE(window->Ports().dialogs->ColourEditorAvailable());
+  const int setAtStart = bars()[3].ColourSet;
+  window->WndProc(to_main::kColourEditor, 3, 0);
+  Pump(30);
+  ASSERT_TRUE(ColourSetEditorOpen());
+  auto* form = dynamic_cast<TNewColorSetForm*>(QApplication::activeModalWidget());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Session().Bar(), 3);
+  Select(*form, {0, 1});
+  Click(*form, "Delete");
+  Click(*form, "Apply");
+  EXPECT_EQ(ColourList().Count, 28);
+
+  window->FormClose();
+  Pump(30);
+  EXPECT_FALSE(ColourSetEditorOpen());
+  EXPECT_EQ(ColourList().Count, 30);
+  EXPECT_EQ(bars()[3].ColourSet, setAtStart);
+  TIPlist6 saved;
+  ASSERT_EQ(saved.LoadColourSets(ColoursFile()), ColourLoad::Loaded);
+  EXPECT_EQ(saved.Count, 30);
+  window.reset();
 }
 
 }  // namespace
