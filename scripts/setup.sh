@@ -19,6 +19,7 @@ PACKAGES=(
   squid dovecot-pop3d openssl
   desktop-file-utils libxml2-utils
   weston xwayland
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer); the build skips them without
 )
 
 PACKAGES+=("$@")

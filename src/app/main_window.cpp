@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/bar_table.h"
 #include "core/browser_launcher.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
@@ -204,6 +205,16 @@ void TChirpels::CleanTemporaryFiles() {
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
+  // Files that were there but did not load are kept as they are; the user
+  // learns which backup can restore them before the bars come up.
+  const std::vector<std::string> warnings = DataFileWarnings();
+  if (!warnings.empty()) {
+    PrintDataFileWarnings();
+    std::string text;
+    for (const std::string& w : warnings) text += (text.empty() ? "" : "\n\n") + w;
+    platform::ShowMessage(text, platform::PromptIcon::Warning);
+    if (st.QuitAllowed) return;
+  }
   // The set-up wizard, the splash and dial-up come up here, in this order, as
   // they are built; then the mail window, the page-check window and the bars.
   if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
