@@ -669,9 +669,13 @@ void TNewColorSetForm::NewClick() {
 }
 
 void TNewColorSetForm::ApplyAllClick() {
+  // A picture typed into the field is checked first: only the edited set's
+  // accepted picture is copied into the other rows.
+  CommitFocusedField();
+  if (skinFile_->isModified()) SkinFileEdited();
   ColourFormContents form;
   form.name = platform::QStringToSjis(name_->text());
-  form.skinFile = platform::Utf8ToSjis(skinFile_->text().trimmed().toStdString());
+  form.skinFile = FieldText(session_->Edited().SkinFile);
   const int look = looks_->checkedId();
   form.look = look >= 0 ? static_cast<LookButton>(look) : LookOf(session_->Edited());
   RefreshRows(session_->ApplyForm(SelectedRows(), form));

@@ -212,6 +212,15 @@ TEST_F(ColourForm, ABadSkinPictureIsRefusedAndTheSetStaysAsItWas) {
   Pump(10);
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(std::memcmp(&ColourList().Item(5), &before, sizeof before), 0);
+
+  // Left in the field unconfirmed, it is still checked before "追加↓"
+  // copies the picture into the selected rows.
+  Select(form, {5, 6});
+  file->setText(QString::fromStdString(outside + "/notes.bmp"));
+  file->setModified(true);
+  Click(form, "ApplyAll");
+  EXPECT_EQ(prompts.size(), 3u);
+  for (int row : {5, 6}) EXPECT_TRUE(FieldText(ColourList().Item(row).SkinFile).empty()) << row;
   form.reject();
 }
 
