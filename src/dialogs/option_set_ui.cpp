@@ -80,6 +80,9 @@ TOptionSet::TOptionSet(int bar, OptionSetContext context, QWidget* parent)
   BuildPages();
   LoadControls();
   tree_->expandAll();
+  // The tree is as wide as its longest caption, never cut.
+  tree_->resizeColumnToContents(0);
+  tree_->setFixedWidth(std::max(kTreeWidth, tree_->columnWidth(0) + 2 * tree_->frameWidth() + 12));
   ShowPage(0);
   applyButton_->setEnabled(false);
   setFixedSize(sizeHint());
