@@ -589,7 +589,10 @@ void TOptionSet::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
-  QDialog::closeEvent(event);
+  // QDialog's own handling would call reject(), which is Cancel here, and
+  // keep the dialog open when closing from inside it; the close is taken.
+  event->accept();
+  QWidget::closeEvent(event);
 }
 
 void TOptionSet::FormClose() {
