@@ -79,10 +79,12 @@ class OptionsDialog : public test::DataFolderTest {
  public:
   TOptionSet& Open(int bar = 0) {
     dialog = std::make_unique<TOptionSet>(bar, OptionSetContext{});
+    dialog->show();
     return *dialog;
   }
   void Close() {
     if (dialog) dialog->close();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "the dialog stayed open";
     dialog.reset();
   }
   static std::string SettingsFile() {
@@ -214,6 +216,7 @@ TEST_F(OptionsDialog, EdgeCases) {
          ASSERT_TRUE(platform::WriteFileAtomically(path, text.substr(0, text.size() / 2) + "\n[garbage"));
          t.Find<QLineEdit>("HeadLineNewsInterval")->setText("45");
          d.Apply();
+         d.Cancel();
        },
        [](OptionsDialog&, const std::string&) {
          const std::optional<RegistryStore> stored = RegistryStore::Parse(SettingsFile(), RootKey::CurrentUser);
@@ -247,6 +250,7 @@ TEST_F(OptionsDialog, EdgeCases) {
     Fresh();
     const std::string before = SettingsFile();
     c.act(*this);
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "the dialog stayed open";
     Close();
     c.check(*this, before);
   }
