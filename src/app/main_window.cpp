@@ -22,6 +22,7 @@
 #include "core/main_window_calls.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "app/board_list_duty.h"
 #include "app/shell_hub.h"
 #include "app/tray_pictures_ui.h"
 #include "definitions/default_set.h"
@@ -102,6 +103,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
     if (item == 0) readAloud().Toggle();
   };
   services.opacity = [this](int bar) { ports_->dialogs->OpenBarOpacity(bar); };
+  services.boardListUpdate = [this](int) {
+    if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
@@ -114,6 +118,8 @@ TChirpels::~TChirpels() {
   readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
+  if (pageCheck_) pageCheck_->Patrol().SetHooks({});
+  boardRefresh_.reset();
   SetDroppedFilesHandler(nullptr);
 }
 
@@ -291,6 +297,7 @@ void TChirpels::CreatePageCheck() {
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
   // Read-aloud says "being updated" instead of headlines while a bar's news
   // is fetched: bar 0 for its whole round, the others for their step.
   THttpCheck* check = pageCheck_.get();
