@@ -38,7 +38,8 @@ struct BarAttachments {
   // Message 1234: the found-URL list, for a new find (`byUser` false: with
   // the hit sound) or at the user's request.
   std::function<void(int bar, bool byUser)> showFoundList;
-  // Made for each bar window as it is created.
+  // Made for each bar window as it is created; when empty the bar makes its
+  // own (weekly_table_ui.h).
   std::function<std::unique_ptr<WeeklyTableView>(TickerBar&)> weeklyTable;
 };
 

@@ -90,6 +90,7 @@ int TLightStr::LineAt(int x) const {
 }
 
 void TLightStr::ApplySizeRule() {
+  if (HoldsPicture) return;
   SizeRuleInput in;
   in.led = IsLed();
   in.skinLayout = SkinLayout;

@@ -142,6 +142,9 @@ class TLightStr : public QWidget {
   std::string SkinFile;  // program text; empty when no skin
   SkinRectangle SkinRect;
   bool WeatherMode = false;
+  // The owner sizes the control and the strip holds one picture (the weekly
+  // weather table): the size rule leaves the control as it is.
+  bool HoldsPicture = false;
   uint32_t PaintOriginX = 0, PaintOriginY = 0;
   int Tag = 0;  // the control's general tag value (trims the size rule)
 
