@@ -145,6 +145,12 @@ void WeeklyWeatherTable::Draw(TickerBar& bar, TLightStr& t) {
     height = std::clamp(height, least, std::max(least, most));
     // The rows' rounding may leave room below the table: the bar gives it up.
     WeeklyTableLayout layout = LayOutBarTable(bar, t, QSize(t.width(), height - 2 * inset));
+    // Near the least height the unit stops at 8 pixels and the table comes
+    // out a few pixels taller than the bar: the bar grows to it.
+    if (layout.bottom + 2 * inset > height && layout.bottom + 2 * inset <= std::max(least, most)) {
+      height = layout.bottom + 2 * inset;
+      layout = LayOutBarTable(bar, t, QSize(t.width(), height - 2 * inset));
+    }
     for (int pass = 0; pass < 6 && layout.bottom + 2 * inset < height - 1; ++pass) {
       height = std::max(least, layout.bottom + 2 * inset);
       layout = LayOutBarTable(bar, t, QSize(t.width(), height - 2 * inset));
