@@ -196,6 +196,7 @@ TEST_F(ForecastPages, APageThatStopsBeforeTheWeeksEndKeepsThePreviousTable) {
       {"no end of the week", Replaced(page, "<!---/週間天気--->", "")},
       {"cut inside the weekly table", page.substr(0, page.find("<tr><td>降水確率(%)"))},
       {"cut inside today", page.substr(0, page.find("最低[前日差]"))},
+      {"no tomorrow section", page.substr(0, page.find("<!---Tomorrow--->")) + page.substr(page.find("<!---週間"))},
       {"no sections at all", "<html><body><a href=\"x.html\">天気のページが移転しました</a></body></html>"},
       {"another layout",
        "<div class=\"cat-pass\">天気</div><p>気象庁発表</p>\n<!-- contents-start -->\n<ul><li>明日は晴れ</li><li>降水確率"

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "bar_window_support.h"
+#include "encodings/encodings.h"
 #include "forecast_bar_support.h"
+#include "iconv_reference.h"
+#include "platform/file_io.h"
 #include "extraction/weather_store.h"
 #include "retrieval/headline_store.h"
 #include "ticker/ticker_colours.h"
@@ -205,6 +211,45 @@ TEST_F(WeeklyTableBar, ABrokenPageKeepsTheTableAndAnotherRegionStartsWithItsName
   EXPECT_TRUE(l.dayColumns.empty());
   EXPECT_EQ(platform::SjisToUtf8(l.cells.front().text), " 大阪");
   EXPECT_LT(bar->width(), width);
+}
+
+// The region menu shows the chosen region and fetches its page (here EUC-JP
+// pages on this machine, through the patrol).
+TEST_F(WeeklyTableBar, ChoosingARegionFetchesItsPageIntoTheTable) {
+  std::unique_ptr<THttpCheck> check = test::InstallFastPageCheck();
+  auto servedAt = [&](int index, const char* fixture) {
+    std::ifstream in(std::filesystem::path(LUMETRA_SOURCE_DIR) / "tests/extraction/forecasts" / fixture,
+                     std::ios::binary);
+    std::stringstream utf8;
+    utf8 << in.rdbuf();
+    const std::string page = folder / fixture;
+    test::WriteFile(page, test::Encode("EUC-JP", utf8.str()));
+    NewsDefinition& d = NewsList()[index];
+    SetFieldText(d.Url, "file://" + page);
+    d.Encoding = static_cast<uint8_t>(kEncodingEucJp);
+    std::filesystem::remove(NewsList().CachePath(index));
+  };
+  servedAt(tokyo, "tokyo.html");
+  servedAt(osaka, "osaka.html");
+  TNewsMonitor* bar = CreateNewsMonitor(1);
+  ASSERT_TRUE(PumpUntil([&] { return Layout(bar).dayColumns.size() == 8; }, 10000)) << "Tokyo never came";
+  // What the menu item does.
+  bar->ShowDefinition(osaka);
+  bar->FetchShownDefinition();
+  auto osakasWeek = [&] {
+    const WeeklyTableLayout l = Layout(bar);
+    const TableCell* date = CellOf(l, 2, 1);
+    return l.dayColumns.size() == 8 && date && platform::SjisToUtf8(date->text) == " 7日";
+  };
+  ASSERT_TRUE(PumpUntil(osakasWeek, 10000)) << "Osaka never came";
+  EXPECT_TRUE(WaitForTable(bar));
+  EXPECT_EQ(bars()[1].Definition, osaka);
+  const WeeklyTableLayout l = Layout(bar);
+  EXPECT_EQ(platform::SjisToUtf8(l.cells.front().text).rfind(" 大阪", 0), 0u);
+  EXPECT_EQ(platform::SjisToUtf8(CellOf(l, 3, 2)->text), "晴｜曇");
+  EXPECT_EQ(bar->width(), l.width + 2 * bar->Bar().TickerInset);
+  bar->FormClose();
+  SetPageCheck(nullptr);
 }
 
 TEST_F(WeeklyTableBar, BarZeroScrollsTheForecastInstead) {
