@@ -74,6 +74,9 @@ class TLightStr : public QWidget {
 
   TLineNextEvent OnLineNext;
   TShowActiveEvent OnShowActive;
+  // The picture held on the strip must be drawn again (FrameDrawn cleared):
+  // a scroll thread resting on a still picture is woken by it.
+  std::function<void(TLightStr* sender)> OnFrameStale;
 
   // The font family by its stored name (program text); a leading '@' asks
   // for vertical writing, in which full-width characters stand upright.
@@ -161,6 +164,7 @@ class TLightStr : public QWidget {
  private:
   void RelayoutImages();
   void FreeSkinBitmaps();
+  void MarkFrameStale();
 
   Colour FLightColor = 0x00FF00;
   Colour FDarkColor = 0x808000;

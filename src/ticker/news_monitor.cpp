@@ -96,6 +96,9 @@ TNewsMonitor::TNewsMonitor()
   LightStr1->installEventFilter(this);
   LightStr1->setMouseTracking(true);
   bar_->Ticker = LightStr1;
+  LightStr1->OnFrameStale = [this](TLightStr*) {
+    if (bar_->Thread) bar_->Thread->Wake();
+  };
   LightStr1->OnShowActive = [this](TLightStr*, bool active) {
     if (bar_->Thread) bar_->Thread->Running = active ? 1 : 0;
   };

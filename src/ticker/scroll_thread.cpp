@@ -139,6 +139,14 @@ void TScrollThread::RequestStop() {
   wake_.wakeAll();
 }
 
+void TScrollThread::Rest() { resting_ = true; }
+
+void TScrollThread::Wake() {
+  QMutexLocker lock(&mutex_);
+  resting_ = false;
+  wake_.wakeAll();
+}
+
 void TScrollThread::run() {
   ScrollFlags& flags = FlagsOf(bar_);
   if (flags.loopEntered.exchange(true)) return;  // one loop per bar
@@ -154,6 +162,8 @@ void TScrollThread::run() {
     QMetaObject::invokeMethod(app, [bar] { SynchronisedStep(bar); }, Qt::BlockingQueuedConnection);
     {
       QMutexLocker lock(&mutex_);
+      // Nothing moves while a still picture stands: no step until woken.
+      while (!stop_ && resting_) wake_.wait(&mutex_);
       if (!stop_) wake_.wait(&mutex_, QDeadlineTimer(StepWaitMs(Interval.load()), Qt::PreciseTimer));
     }
     const int wanted = WantedLevel.load();
@@ -247,6 +257,7 @@ void ScrollStep(TickerBar& bar, TLightStr& t) {
       t.update();
       t.FrameDrawn = true;
     }
+    if (bar.Thread) bar.Thread->Rest();
     return;
   }
 

@@ -38,6 +38,11 @@ class TScrollThread : public QThread {
   bool Paused() const;
   // Ends the loop soon; the thread then frees itself.
   void RequestStop();
+  // The strip holds a still picture that is complete (the weekly table): the
+  // thread takes no steps until Wake.
+  void Rest();
+  void Wake();
+  bool Resting() const { return resting_.load(); }
 
   // Written by the user-interface thread, read by this one.
   std::atomic<uint32_t> Interval{100};
@@ -52,6 +57,7 @@ class TScrollThread : public QThread {
   const int bar_;
   int appliedLevel_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> resting_{false};
   QMutex mutex_;
   QWaitCondition wake_;
 };

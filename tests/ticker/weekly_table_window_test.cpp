@@ -13,6 +13,7 @@
 #include "forecast_bar_support.h"
 #include "iconv_reference.h"
 #include "platform/file_io.h"
+#include "ticker/scroll_thread.h"
 #include "extraction/weather_store.h"
 #include "retrieval/headline_store.h"
 #include "ticker/ticker_colours.h"
@@ -110,10 +111,27 @@ TEST_F(WeeklyTableBar, AForecastOnAFloatingExtraBarIsOneStillPictureWithAColumnP
   }
   EXPECT_EQ(Ink(bar, QRect(l.width, 0, t.width() - l.width, t.height())), 0);
 
-  // It stays still: no step moves it.
+  // It stays still: no step moves it, and the bar's scroll thread rests.
   const QImage before = t.Strip.copy();
   Pump(150);
   EXPECT_EQ(t.Strip, before);
+  ASSERT_NE(bar->Bar().Thread, nullptr);
+  EXPECT_TRUE(bar->Bar().Thread->Resting());
+}
+
+TEST_F(WeeklyTableBar, AnotherSiteWakesTheRestingBarAndScrolls) {
+  TNewsMonitor* bar = OpenTable();
+  ASSERT_TRUE(PumpUntil([bar] { return bar->Bar().Thread && bar->Bar().Thread->Resting(); }));
+  bar->ShowDefinition(1);  // "デモ", not a forecast
+  EXPECT_FALSE(bar->Bar().WeeklyTable);
+  EXPECT_FALSE(bar->LightStr1->WeatherMode);
+  EXPECT_FALSE(bar->Bar().Thread->Resting());
+  const int offset = bar->LightStr1->ScrollOffset;
+  EXPECT_TRUE(PumpUntil([&] { return bar->LightStr1->ScrollOffset > offset + 5; }));
+  // And back to the forecast: the table again, from the kept page.
+  bar->ShowDefinition(tokyo);
+  EXPECT_TRUE(WaitForTable(bar));
+  EXPECT_EQ(Layout(bar).dayColumns.size(), 8u);
 }
 
 TEST_F(WeeklyTableBar, TheWeatherCellShowsTheSymbolInItsGap) {
