@@ -10,7 +10,7 @@ cmake_args=()
 if [[ "${1:-}" == "--asan" ]]; then
   shift
   export BUILD_DIR=build-asan
-  cmake_args=(-DLUMETRA_SANITIZE=address,undefined -DLUMETRA_BENCH=OFF)
+  cmake_args=(-DLUMETRA_SANITIZE=address,undefined -DLUMETRA_BENCH=OFF -DLUMETRA_FUZZ=OFF)
   export ASAN_OPTIONS=detect_leaks=0
   # Undefined behaviour fails the test that shows it.
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

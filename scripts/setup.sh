@@ -12,9 +12,14 @@ PACKAGES=(
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
+  qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin
+  speech-dispatcher speech-dispatcher-espeak-ng
+  # qt6-speech-dev's CMake files need QmlIntegration without depending on it.
+  qt6-declarative-dev
   squid dovecot-pop3d openssl
   desktop-file-utils libxml2-utils
   weston xwayland
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer); the build skips them without
 )
 
 PACKAGES+=("$@")

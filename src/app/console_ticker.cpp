@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include "core/app_state.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/settings.h"
 #include "definitions/default_set.h"
 #include "extraction/page_line.h"
 #include "extraction/parse_definition.h"
 #include "platform/file_io.h"
+#include "platform/registry.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/termination_signals.h"
@@ -79,9 +81,12 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   settings() = Settings(st.ProgramFolder);
   bars() = DefaultBarTable();
   st.LocalAddress = platform::FirstIPv4Address();
+  // The console only reads the settings: the bars' copy owns the file.
+  platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
   LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
   OptionsReadWrite(0);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder);
+  PrintDataFileWarnings();
 
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
 

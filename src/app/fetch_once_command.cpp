@@ -6,12 +6,14 @@
 
 #include "core/app_state.h"
 #include "core/bar_table.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/settings.h"
 #include "definitions/default_set.h"
 #include "definitions/news_definition.h"
 #include "platform/file_io.h"
 #include "platform/instance_lock.h"
+#include "platform/registry.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "retrieval/fetch_once.h"
@@ -44,9 +46,12 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   ResolveDataFolder(st, CurrentDataFolderInputs(dataFolderOverride));
   settings() = Settings(st.ProgramFolder);
   bars() = DefaultBarTable();
-  OptionsReadWrite(0);  // proxy, log and interval as the program uses them
+  // Only read: proxy, log and interval as the program uses them.
+  platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
+  OptionsReadWrite(0);
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
   LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
+  PrintDataFileWarnings();
 
   TIPlist5& list = NewsList();
   if (index >= list.Count) {

@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumetra: %s\n%s", cl.error.c_str(), UsageText().c_str());
     return 2;
   }
+  // Each run changes into its data folder; a relative one must not be
+  // taken again from there.
+  MakeDataFolderArgumentsAbsolute(cl.dataFolder);
   if (cl.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;

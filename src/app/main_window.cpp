@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/bar_table.h"
 #include "core/browser_launcher.h"
+#include "core/data_files.h"
 #include "core/data_folder.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
@@ -28,6 +29,7 @@
 #include "interaction/bar_menu_ui.h"
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
+#include "platform/bell_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -37,8 +39,11 @@
 #include "platform/user_prompt.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
+#include "voice/event_sounds.h"
+#include "voice/read_aloud.h"
 
 namespace lumetra {
 
@@ -85,7 +90,12 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.definitionEditor = [this](int bar) { ports_->dialogs->OpenDefinitionEditor(bar); };
   services.exportDefinitions = [this](int bar) { ports_->dialogs->OpenDefinitionExport(bar); };
   services.importDefinitions = [this](int bar) { ports_->dialogs->ImportDefinitionFile(bar); };
+  // "読み上げする"; the character's window items have nothing to act on here.
+  services.readAloud = [](int, int item) {
+    if (item == 0) readAloud().Toggle();
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
+  AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
@@ -93,6 +103,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
 }
 
 TChirpels::~TChirpels() {
+  readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
   SetDroppedFilesHandler(nullptr);
@@ -130,6 +141,11 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
+  // The start-up sound plays with the opening splash (the splash window
+  // itself joins here when it is built).
+  SetSystemBeep(platform::SystemBeep);
+  SoundStartUp(settings().OpeningDsp_);
+
   // The manual is an HTML page of the shipped data, opened with the desktop's viewer.
   st.HelpFile = JoinPath(ShippedDataFolder(st.ProgramFolder), "manual/index.html");
   shell_->RegisterMainHotKeys();
@@ -137,6 +153,19 @@ void TChirpels::FormCreate() {
   const QColor face = QApplication::palette().color(QPalette::Button);
   LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder, Rgb(face.red(), face.green(), face.blue()));
   platform::PostMessage(Handle(), to_main::kStartUp, 0, 0);
+}
+
+void TChirpels::AttachVoiceToBars() {
+  BarAttachments attached = barAttachments();
+  attached.headlineStarted = [](const HeadlineStarted& h) { readAloud().SpeakHeadline(h.bar, h.definition, h.text); };
+  attached.headlinesUpdated = [](int, bool hidden) { SoundHeadlinesShown(hidden); };
+  attached.screenSaverStarted = [] { readAloud().UnloadCharacter(); };
+  // A new keyword find sounds; the found-URL list of the keyword watch joins
+  // here and keeps the sound.
+  attached.showFoundList = [](int, bool byUser) {
+    if (!byUser) SoundKeywordFound(false);
+  };
+  InstallBarAttachments(std::move(attached));
 }
 
 void TChirpels::RegisterFileTypes() {
@@ -176,6 +205,16 @@ void TChirpels::CleanTemporaryFiles() {
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
+  // Files that were there but did not load are kept as they are; the user
+  // learns which backup can restore them before the bars come up.
+  const std::vector<std::string> warnings = DataFileWarnings();
+  if (!warnings.empty()) {
+    PrintDataFileWarnings();
+    std::string text;
+    for (const std::string& w : warnings) text += (text.empty() ? "" : "\n\n") + w;
+    platform::ShowMessage(text, platform::PromptIcon::Warning);
+    if (st.QuitAllowed) return;
+  }
   // The set-up wizard, the splash and dial-up come up here, in this order, as
   // they are built; then the mail window, the page-check window and the bars.
   if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
@@ -217,7 +256,16 @@ void TChirpels::CreatePageCheck() {
     ports_->dialogs->EditDefinition(index);
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
+  hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  // Read-aloud says "being updated" instead of headlines while a bar's news
+  // is fetched: bar 0 for its whole round, the others for their step.
+  THttpCheck* check = pageCheck_.get();
+  readAloud().SetHooks({[check](int bar) {
+                          if (bar == 0 && check->Patrol().RoundRunning()) return true;
+                          return check->Busy() && check->StepBar() == bar;
+                        },
+                        {}});
   // The bars take their patrol models over as they are created.
   SetPageCheck(pageCheck_.get());
 }
@@ -282,7 +330,7 @@ void TChirpels::closeEvent(QCloseEvent* event) {
 void TChirpels::FormClose() {
   AppState& st = app();
   if (st.Closing) return;
-  // Speech programs are closed here once read-aloud exists.
+  readAloud().CloseSpeechPrograms();
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;

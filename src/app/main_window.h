@@ -63,6 +63,8 @@ class TChirpels : public QWidget {
   void ImportStartFile(const std::string& path);
   void WriteHandleFile();
   void CleanTemporaryFiles();
+  // Read-aloud and the bars' sounds hook into the bar windows.
+  void AttachVoiceToBars();
   void RegisterFileTypes();
   void StartCompanionHidden();
   void CloseCompanion();

@@ -20,6 +20,7 @@
 #include "platform/foreground_ui.h"
 #include "platform/hotkeys.h"
 #include "platform/sjis_text.h"
+#include "voice/read_aloud.h"
 
 namespace lumetra {
 
@@ -316,6 +317,12 @@ void ShellHub::OptionsDialogClosed() {
   }
   LoadIcons(true);
   ApplyMenuVisibility();
+  // Read-aloud may have been switched or given another back-end.
+  if (settings().VoiceCharactor) {
+    readAloud().LoadCharacter();
+  } else {
+    readAloud().UnloadCharacter();
+  }
 }
 
 void ShellHub::OnHotKey(int id) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "core/data_files.h"
 #include "core/shipped_files.h"
 #include "platform/date_time.h"
 #include "platform/file_io.h"
@@ -14,11 +15,24 @@ namespace lumetra {
 
 using platform::JoinPath;
 
+std::string AbsoluteFolder(const std::string& folder) {
+  if (folder.empty()) return folder;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(folder))).toStdString();
+}
+
+void MakeDataFolderArgumentsAbsolute(std::string& commandLineFolder) {
+  commandLineFolder = AbsoluteFolder(commandLineFolder);
+  const std::string fromEnvironment = qEnvironmentVariable("LUMETRA_DATA_DIR").toStdString();
+  if (!fromEnvironment.empty())
+    qputenv("LUMETRA_DATA_DIR", QByteArray::fromStdString(AbsoluteFolder(fromEnvironment)));
+}
+
 DataFolderInputs CurrentDataFolderInputs(const std::string& overrideFolder) {
   DataFolderInputs in;
   in.programFolder = platform::ExecutableFolder();
   in.overrideFolder = overrideFolder;
   if (in.overrideFolder.empty()) in.overrideFolder = qEnvironmentVariable("LUMETRA_DATA_DIR").toStdString();
+  in.overrideFolder = AbsoluteFolder(in.overrideFolder);
   QString data = qEnvironmentVariable("XDG_DATA_HOME");
   if (data.isEmpty()) data = QDir::homePath() + "/.local/share";
   in.userDataFolder = data.toStdString();
@@ -63,7 +77,7 @@ void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
 }
 
 bool RefreshBackup(const std::string& source, const std::string& backup, int number) {
-  if (!platform::FileExists(source)) return false;
+  if (!platform::FileExists(source) || !BackupMayFollow(source)) return false;
   double fileTime = platform::FileModifiedDayCount(source);
   std::string key = "\\SOFTWARE\\TARVO\\Lumetra\\FileDate" + std::to_string(number);
   std::string name = std::to_string(number);

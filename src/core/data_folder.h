@@ -12,6 +12,14 @@ struct DataFolderInputs {
   std::string userDataFolder;  // $XDG_DATA_HOME (default ~/.local/share)
 };
 
+// `folder` as a clean absolute path, taken against the current folder;
+// empty stays empty.
+std::string AbsoluteFolder(const std::string& folder);
+// The process entry, before anything changes the current folder: the
+// --data-dir argument and LUMETRA_DATA_DIR become absolute (the variable is
+// rewritten, so later readers see the same folder).
+void MakeDataFolderArgumentsAbsolute(std::string& commandLineFolder);
+
 // The inputs of this process: executable folder, $LUMETRA_DATA_DIR (unless
 // `overrideFolder` is given) and the XDG data folder.
 DataFolderInputs CurrentDataFolderInputs(const std::string& overrideFolder);
@@ -26,7 +34,8 @@ void ResolveDataFolder(AppState& state, const DataFolderInputs& inputs);
 bool ProbeWritable(const std::string& folder);
 
 // Copies `source` over `backup` when it is newer than the copy recorded under
-// "FileDate<number>"; a first run never replaces an existing backup.
+// "FileDate<number>"; a first run never replaces an existing backup. Only a
+// source that loaded cleanly in this run, or was written by it, is copied.
 bool RefreshBackup(const std::string& source, const std::string& backup, int number);
 
 // Keep the system's automatic dialler quiet around a host-name look-up.

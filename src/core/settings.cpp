@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "core/shipped_files.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/sjis_text.h"
@@ -89,7 +90,9 @@ Settings::Settings(const std::string& programFolder) {
   Mailer2Title = SJ("メーラー２");
   std::string folder = platform::Utf8ToSjis(programFolder);
   VoiceSoftalkLocation = folder + "/Softalk/softalk.exe";
-  for (int i = 1; i < 15; ++i) SoundFileName[i] = folder + "/" + kSoundDefaults[i];
+  // Lumetra's own sounds are shipped data ("sounds" in the data folder).
+  const std::string sounds = platform::Utf8ToSjis(ShippedDataFolder(programFolder)) + "/sounds/";
+  for (int i = 1; i < 15; ++i) SoundFileName[i] = sounds + kSoundDefaults[i];
 }
 
 Settings& settings() {

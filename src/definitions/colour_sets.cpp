@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/bar_table.h"
+#include "core/data_files.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
@@ -86,18 +87,22 @@ int TIPlist6::FindByName(const std::string& name) {
 
 ColourLoad TIPlist6::LoadColourSets(const std::string& path, bool layeredWindows) {
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return ColourLoad::Missing;
+  if (!bytes) return platform::PathExists(path) ? ColourLoad::Unreadable : ColourLoad::Missing;
   ByteReader r(*bytes);
   int32_t n = 0, version = 0;
-  if (!r.Get(n) || !r.Get(version)) return ColourLoad::Missing;
-  if (version != 2 && version != 3) {
+  // A list that is cut short, counts what cannot be there, or is of another
+  // version is refused as a whole: loading what is there and saving it
+  // later would lose the rest.
+  const bool whole = r.Get(n) && r.Get(version) && (version == 2 || version == 3) && n >= 0 &&
+                     static_cast<size_t>(n) <= r.Remaining() / sizeof(ColourSet);
+  if (!whole) {
     BuildPresetColourSets();
-    return ColourLoad::PresetsBuilt;
+    return ColourLoad::Refused;
   }
   Count = 0;
   for (int32_t i = 0; i < n; ++i) {
     ColourSet set;
-    if (!r.Get(set)) break;
+    r.Get(set);
     if (set.SkinLayout == kLayoutTransparent && !layeredWindows) continue;
     TerminateTexts(set);
     set.TextTop = set.TextBottom = 0;
@@ -120,12 +125,15 @@ ColourLoad TIPlist6::LoadColourSets(const std::string& path, bool layeredWindows
 }
 
 bool TIPlist6::SaveColourSets(const std::string& path) {
+  if (!SetAsideRefusedFile(path)) return false;
   if (Count < 0) Count = 0;
   ByteWriter w;
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kColourSetsVersion);
   for (int i = 0; i < Count; ++i) w.Put(Item(i));
-  return platform::WriteFileAtomically(path, w.Bytes());
+  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  NoteDataFileWritten(path);
+  return true;
 }
 
 void TIPlist6::BuildPresetColourSets(uint32_t buttonFace) {

@@ -60,7 +60,12 @@ constexpr uint32_t Rgb(int r, int g, int b) {
 // The button face colour of a current system, used when no desktop palette is at hand.
 inline constexpr uint32_t kDefaultButtonFace = Rgb(240, 240, 240);
 
-enum class ColourLoad { Loaded, Missing, PresetsBuilt };
+enum class ColourLoad {
+  Loaded,
+  Missing,     // no such file: the list is left as it is
+  Unreadable,  // there but not readable: the list is left as it is
+  Refused,     // short, damaged or of another version: the list holds the presets
+};
 
 struct ColourImportResult {
   int imported = 0;       // records taken into the list
@@ -74,8 +79,10 @@ class TIPlist6 : public platform::RecordList<ColourSet> {
   void NewColourSet(int index);
   int Append(const ColourSet& set);
 
-  // "NewsCol.USR": versions 2 and 3 load; another version builds the presets;
-  // a missing or unreadable file leaves the list as it is. Transparent sets
+  // "NewsCol.USR": versions 2 and 3 load when the file holds every record it
+  // counts; another version, or a file cut short, builds the presets; a
+  // missing or unreadable file leaves the list as it is. A data file refused
+  // at start-up is moved aside (kept) before it is saved over. Transparent sets
   // are dropped when the system lacks layered windows; a missing picture is
   // looked for beside the program (and in the data folder), also as frame 1
   // of an animation.

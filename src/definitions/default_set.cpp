@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "core/data_files.h"
 #include "core/shipped_files.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
@@ -13,12 +14,6 @@
 namespace lumetra {
 
 namespace {
-
-// A definition file that existed but did not load at this start.
-bool& DefinitionFileRefused() {
-  static bool refused = false;
-  return refused;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -111,7 +106,10 @@ bool ParseDefaultDefinitions(std::string_view text, const std::string& shippedFo
     std::string problem = ok ? "" : "title missing, too long or not writable in Shift_JIS";
     bool hasAddress = false, hasCategory = false;
     for (size_t i = 0; i < block.values.size() && ok; ++i) {
-      const auto& [key, value] = block.values[i];
+      // Named references, not structured bindings: the lambda below uses
+      // `value`, which clang 14 cannot capture from a binding.
+      const std::string& key = block.values[i].first;
+      const std::string& value = block.values[i].second;
       int number = 0;
       auto flag = [&](uint8_t& field) {
         ok = ToInt(value, 0, 1, number);
@@ -206,7 +204,10 @@ bool ParseDefaultColourSets(std::string_view text, TIPlist6& list, std::vector<s
       problem = "name too long or not writable in Shift_JIS";
     }
     for (size_t i = 0; i < block.values.size() && ok; ++i) {
-      const auto& [key, value] = block.values[i];
+      // Named references, not structured bindings: the lambda below uses
+      // `value`, which clang 14 cannot capture from a binding.
+      const std::string& key = block.values[i].first;
+      const std::string& value = block.values[i].second;
       int number = 0;
       if (key == "slot") {
         ok = ToInt(value, 0, 255, slot);
@@ -289,39 +290,54 @@ void InstallDefaultColourSets(TIPlist6& list, const std::string& programFolder, 
 void LoadDefinitionsAtStart(const std::string& dataFolder, const std::string& programFolder) {
   TIPlist5& list = NewsList();
   const std::string path = platform::JoinPath(dataFolder, kDefinitionsFile);
-  DefinitionFileRefused() = false;
-  if (platform::FileExists(path)) {
-    if (!list.LoadDefinitions(path)) {
-      DefinitionFileRefused() = true;
-      std::fprintf(stderr, "lumetra: %s could not be loaded; it is kept as it is\n", path.c_str());
-    }
+  if (!platform::PathExists(path)) {
+    NoteDataFileAbsent(path);
+    InstallDefaultDefinitions(list, programFolder, path);
     return;
   }
-  InstallDefaultDefinitions(list, programFolder, path);
+  if (list.LoadDefinitions(path)) {
+    NoteDataFileLoaded(path);
+    return;
+  }
+  // The list stays empty, as the format wants; the file stays as it is.
+  const std::string backup = platform::JoinPath(dataFolder, kDefinitionsBackupFile);
+  NoteDataFileRefused({path, backup, TIPlist5::FileLoads(backup)});
 }
 
 void LoadColourSetsAtStart(const std::string& dataFolder, const std::string& programFolder, uint32_t buttonFace) {
   TIPlist6& list = ColourList();
   const std::string path = platform::JoinPath(dataFolder, kColoursFile);
-  const bool exists = platform::FileExists(path);
-  const ColourLoad loaded = exists ? list.LoadColourSets(path) : ColourLoad::Missing;
-  if (loaded == ColourLoad::Loaded) return;
+  const ColourLoad loaded = list.LoadColourSets(path);
+  if (loaded == ColourLoad::Loaded) {
+    NoteDataFileLoaded(path);
+    return;
+  }
   // The presets, with the shipped sets that carry the names new bars look for.
   InstallDefaultColourSets(list, programFolder, buttonFace);
-  if (!exists) list.SaveColourSets(path);
+  if (loaded == ColourLoad::Missing && !platform::PathExists(path)) {
+    NoteDataFileAbsent(path);
+    list.SaveColourSets(path);
+    return;
+  }
+  const std::string backup = platform::JoinPath(dataFolder, kColoursBackupFile);
+  TIPlist6 probe;
+  NoteDataFileRefused({path, backup, probe.LoadColourSets(backup) == ColourLoad::Loaded});
 }
 
 void SaveDefinitionsAtShutdown(const std::string& dataFolder) {
   TIPlist5& list = NewsList();
   const std::string path = platform::JoinPath(dataFolder, kDefinitionsFile);
-  // An empty list replaces neither a file that did not load nor the absence
-  // of a file, which lets the next start install the default set.
-  if (list.Count == 0 && (DefinitionFileRefused() || !platform::FileExists(path))) return;
+  // A file that did not load is kept for recovery; an empty list is not
+  // written where there was no file, which lets the next start install the
+  // default set.
+  if (DataFileRefused(path) || (list.Count == 0 && !platform::PathExists(path))) return;
   list.SaveDefinitions(path);
 }
 
 void SaveColourSetsAtShutdown(const std::string& dataFolder) {
-  ColourList().SaveColourSets(platform::JoinPath(dataFolder, kColoursFile));
+  const std::string path = platform::JoinPath(dataFolder, kColoursFile);
+  if (DataFileRefused(path)) return;
+  ColourList().SaveColourSets(path);
 }
 
 }  // namespace lumetra

@@ -38,16 +38,19 @@ bool InstallDefaultDefinitions(TIPlist5& list, const std::string& programFolder,
 void InstallDefaultColourSets(TIPlist6& list, const std::string& programFolder,
                               uint32_t buttonFace = kDefaultButtonFace);
 
-// Start-up: "NewsUrl.USR" of the data folder, or at a first start (no such
-// file) the default set, written at once.
+// Start-up: "NewsUrl.USR" of the data folder, or at a first start (nothing
+// of that name there) the default set, written at once. A file that does not
+// load leaves the list empty and is noted as refused, with whether its
+// backup "NewsBak.NU2" could restore it.
 void LoadDefinitionsAtStart(const std::string& dataFolder, const std::string& programFolder);
 // Start-up: "NewsCol.USR", or the built-in sets (written at once when the
-// file does not exist).
+// file does not exist). A file that is there but does not load whole is
+// noted as refused (the bars get the built-in sets for this run).
 void LoadColourSetsAtStart(const std::string& dataFolder, const std::string& programFolder,
                            uint32_t buttonFace = kDefaultButtonFace);
-// Shutdown: both files saved. A definition file that could not be loaded is
-// not replaced by the empty list it left, so the user's data can still be
-// recovered from it; nor is an empty list written where there was no file.
+// Shutdown: both files saved, except a file refused at start-up, which is
+// kept for recovery; nor is an empty definition list written where there
+// was no file.
 void SaveDefinitionsAtShutdown(const std::string& dataFolder);
 void SaveColourSetsAtShutdown(const std::string& dataFolder);
 

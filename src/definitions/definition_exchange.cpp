@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/bar_table.h"
+#include "core/data_files.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
@@ -290,7 +291,7 @@ bool ImportDefinitions(const std::string& path, int mode, int bar) {
       ++i;
   }
   const std::string saved = platform::JoinPath(app().DataFolder, "NewsUrl.USR");
-  if (list.SaveDefinitions(saved)) platform::CopyFileAtomically(saved, platform::JoinPath(app().DataFolder, "NewsBak.NU2"));
+  if (list.SaveDefinitions(saved)) CopyToBackup(saved, platform::JoinPath(app().DataFolder, "NewsBak.NU2"));
   for (int i = 0; i < list.Count; ++i) list.Item(i).MenuDirty = 1;
   if (MenusChanged()) MenusChanged()();
   return false;

@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/bar_table.h"
+#include "core/data_files.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
@@ -116,6 +117,22 @@ void TIPlist5::DeleteDefinition(int index) {
 }
 
 bool TIPlist5::LoadDefinitions(const std::string& path) {
+  if (!ReadDefinitionFile(path)) return false;
+  for (int i = 0; i < Count;) {
+    if (Item(i).Withdrawn)
+      DeleteDefinition(i);
+    else
+      ++i;
+  }
+  return true;
+}
+
+bool TIPlist5::FileLoads(const std::string& path) {
+  TIPlist5 probe;
+  return probe.ReadDefinitionFile(path);
+}
+
+bool TIPlist5::ReadDefinitionFile(const std::string& path) {
   Count = 0;
   auto bytes = platform::ReadWholeFile(path);
   if (!bytes) return false;
@@ -176,17 +193,11 @@ bool TIPlist5::LoadDefinitions(const std::string& path) {
   }
   if (running != 0) return false;
   Count = n;
-
-  for (int i = 0; i < Count;) {
-    if (Item(i).Withdrawn)
-      DeleteDefinition(i);
-    else
-      ++i;
-  }
   return true;
 }
 
 bool TIPlist5::SaveDefinitions(const std::string& path) {
+  if (!SetAsideRefusedFile(path)) return false;
   if (Count < 0) Count = 0;
   ByteWriter w;
   w.Put<int32_t>(Count);
@@ -215,7 +226,9 @@ bool TIPlist5::SaveDefinitions(const std::string& path) {
     w.Put(ScrambleChecksum(ByteSum(&d, sizeof d)));
     w.Put(d);
   }
-  return platform::WriteFileAtomically(path, w.Bytes());
+  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  NoteDataFileWritten(path);
+  return true;
 }
 
 namespace {

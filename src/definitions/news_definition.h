@@ -152,14 +152,21 @@ class TIPlist5 : public platform::RecordList<NewsDefinition> {
   // another version or a checksum that does not come out leave the list
   // empty; the file itself is never touched. True when definitions were read.
   bool LoadDefinitions(const std::string& path);
+  // Whether the file would load; nothing is changed, no cache file deleted.
+  static bool FileLoads(const std::string& path);
   // Writes version 14 with new Salt and Sponsor values; false when the file
-  // cannot be written (the old file then stays as it was).
+  // cannot be written (the old file then stays as it was). A data file that
+  // was refused at start-up is first moved aside, so it is kept.
   bool SaveDefinitions(const std::string& path);
 
   // Cache files of a definition in the folder "News" of the data folder
   // (created when missing): Title + ".dat" / ".lst".
   std::string CachePath(int index);
   std::string ListPath(int index);
+
+ private:
+  // LoadDefinitions without removing the withdrawn definitions.
+  bool ReadDefinitionFile(const std::string& path);
 };
 
 // The program's definition list (tracks the bars), and the holding list into

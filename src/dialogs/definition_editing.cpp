@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/app_state.h"
+#include "core/data_files.h"
 #include "definitions/default_set.h"
 #include "definitions/definition_exchange.h"
 #include "platform/file_io.h"
@@ -412,7 +413,7 @@ void DefinitionEditSession::Finish(bool accepted) {
       if (*barSlots[held.bar] == held.meanwhile) *barSlots[held.bar] = base + held.holdingIndex;
     for (int i = 0; i < list_.Count; ++i) list_.Item(i).MenuDirty = 1;
     const std::string path = DataFile(kDefinitionsFile);
-    if (list_.SaveDefinitions(path)) platform::CopyFileAtomically(path, DataFile(kDefinitionsBackupFile));
+    if (list_.SaveDefinitions(path)) CopyToBackup(path, DataFile(kDefinitionsBackupFile));
     NotifyMenusChanged();
     ShowDefinitionAgain(bar_);
   } else {

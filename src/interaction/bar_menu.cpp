@@ -296,12 +296,16 @@ BarMenuItem BuildBarMenu(TIPlist5& list, TIPlist6& colours, const std::vector<st
   Item editor = Command("取得ニュースのカスタマイズ", BarCommand::DefinitionEditor);
   editor.enabled = list.Count > 0;
   custom.push_back(editor);
-  Item voice = Submenu("", "読み上げ",
-                       {Command("読み上げする", BarCommand::ReadAloud, 0),
-                        Command("キャラクターを表示しない", BarCommand::ReadAloud, 1),
-                        Command("キャラクターを常に手前に表示", BarCommand::ReadAloud, 2),
-                        Command("キャラクターを常に奥に表示", BarCommand::ReadAloud, 3),
-                        Command("キャラクターを通常表示", BarCommand::ReadAloud, 4)});
+  // The desktop's speech has no character window to hide or stack.
+  std::vector<Item> voiceItems = {Check("読み上げする", BarCommand::ReadAloud, 0, state.readingAloud)};
+  const char* stacking[] = {"キャラクターを表示しない", "キャラクターを常に手前に表示", "キャラクターを常に奥に表示",
+                            "キャラクターを通常表示"};
+  for (int i = 0; i < 4; ++i) {
+    Item item = Command(stacking[i], BarCommand::ReadAloud, i + 1);
+    item.enabled = false;
+    voiceItems.push_back(std::move(item));
+  }
+  Item voice = Submenu("", "読み上げ", std::move(voiceItems));
   voice.enabled = reach.readAloud;
   custom.push_back(voice);
   Item favourite = Check("このニュースをお気に入りに追加", BarCommand::Favourite, -1, d && d->Favourite);

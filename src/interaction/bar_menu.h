@@ -74,6 +74,7 @@ struct BarMenuState {
   bool coarseScroll = false;
   // The bar's size is still to be found (fixed-size skins cannot be chosen).
   bool sizePending = false;
+  bool readingAloud = false;  // "VoiceCharactor"
   std::deque<OpenedHeadline> opened;
 };
 

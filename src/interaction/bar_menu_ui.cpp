@@ -13,6 +13,7 @@
 #include "core/main_window_calls.h"
 #include "core/messages.h"
 #include "core/editor_bar_calls.h"
+#include "core/settings.h"
 #include "definitions/definition_exchange.h"
 #include "definitions/text_lists.h"
 #include "interaction/bar_pointer_ui.h"
@@ -194,6 +195,7 @@ BarMenuItem BarMenuFor(TNewsMonitor& bar) {
   // Only a bar whose weekly table still finds its own size keeps fixed-size skins out.
   state.sizePending = bar.Bar().WeeklyTable && (slot.AutoWidthPending || slot.AutoHeightPending);
   state.opened = PointerOf(bar).Opened();
+  state.readingAloud = settings().VoiceCharactor;
   const BarMenuServices& s = Services();
   BarMenuReach reach;
   reach.pageCheck = PageCheck() != nullptr;

@@ -1,10 +1,10 @@
 #include "mail/mail_files.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "core/data_files.h"
 #include "core/settings.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
@@ -17,11 +17,6 @@ using platform::FieldText;
 using platform::TerminateField;
 
 namespace {
-
-bool& AccountFileRefused() {
-  static bool refused = false;
-  return refused;
-}
 
 MailAccount InitialAccount() {
   MailAccount a;
@@ -50,11 +45,14 @@ void TakeRaw(char (&field)[N], const char* from, size_t size, size_t limit) {
   std::memcpy(field, from, std::min(n, N - 1));
 }
 
+// Bytes of one stored account in a file of this version.
+size_t StoredAccountSize(int32_t version) {
+  if (version >= 206) return version == 207 ? kStoredAccountSize : 280;
+  return version >= 137 ? 230 : 122;
+}
+
 bool ReadAccount(ByteReader& r, int32_t version, MailAccount& a) {
-  if (version >= 206) {
-    const size_t size = version == 207 ? kStoredAccountSize : 280;
-    return r.Read(&a, size);
-  }
+  if (version >= 206) return r.Read(&a, StoredAccountSize(version));
   if (version >= 137) {
     char b[230];
     if (!r.Read(b, sizeof b)) return false;
@@ -93,16 +91,18 @@ TIPlist4::TIPlist4() : RecordList(InitialAccount()) {}
 FileLoad TIPlist4::LoadAccounts(const std::string& path) {
   Count = 0;
   auto bytes = platform::ReadWholeFile(path);
-  // A file that is there but cannot be read is not an absent one.
-  if (!bytes) return platform::FileExists(path) ? FileLoad::Refused : FileLoad::Missing;
+  if (!bytes) return platform::PathExists(path) ? FileLoad::Refused : FileLoad::Missing;
   ByteReader r(*bytes);
   int32_t n = 0, version = 0;
-  if (!r.Get(n) || !r.Get(version)) return bytes->empty() ? FileLoad::Loaded : FileLoad::Damaged;
-  if (version >= 208) return FileLoad::Refused;
-  if (n < 0) return FileLoad::Damaged;
+  // A newer version, or a file that does not hold every account it counts,
+  // is refused as a whole: the accounts that were there would be lost at
+  // the next save.
+  if (!r.Get(n) || !r.Get(version) || version >= 208 || n < 0 ||
+      static_cast<size_t>(n) > r.Remaining() / StoredAccountSize(version))
+    return FileLoad::Refused;
   for (int32_t i = 0; i < n; ++i) {
     MailAccount a = InitialAccount();
-    if (!ReadAccount(r, version, a)) return FileLoad::Damaged;
+    ReadAccount(r, version, a);
     if (version < 204) a.AccountFlags = 0;
     a.ErrorShown = 0;
     a.MessageCount = 0;
@@ -117,12 +117,15 @@ FileLoad TIPlist4::LoadAccounts(const std::string& path) {
 }
 
 bool TIPlist4::SaveAccounts(const std::string& path) {
+  if (!SetAsideRefusedFile(path)) return false;
   if (Count < 0) Count = 0;
   ByteWriter w;
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kAccountsVersion);
   for (int i = 0; i < Count; ++i) w.Write(&Item(i), kStoredAccountSize);
-  return platform::WriteFileAtomically(path, w.Bytes());
+  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  NoteDataFileWritten(path);
+  return true;
 }
 
 std::string TIPlist4::ShownName(int index) {
@@ -136,13 +139,17 @@ TMaillist::TMaillist() : RecordList(InitialMail()) {}
 FileLoad TMaillist::LoadMailList(const std::string& path) {
   Count = 0;
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return FileLoad::Missing;
+  if (!bytes) return platform::PathExists(path) ? FileLoad::Refused : FileLoad::Missing;
   ByteReader r(*bytes);
   int32_t n = 0, version = 0;
-  if (!r.Get(n) || !r.Get(version)) return FileLoad::Loaded;
+  // Only the one version there is, and only whole: a cut list would forget
+  // which mails were seen.
+  if (!r.Get(n) || !r.Get(version) || version != kMailListVersion || n < 0 ||
+      static_cast<size_t>(n) > r.Remaining() / sizeof(MailRecord))
+    return FileLoad::Refused;
   for (int32_t i = 0; i < n; ++i) {
     MailRecord m;
-    if (!r.Get(m)) break;
+    r.Get(m);
     TerminateField(m.From);
     TerminateField(m.ReplyTo);
     TerminateField(m.To);
@@ -159,12 +166,15 @@ FileLoad TMaillist::LoadMailList(const std::string& path) {
 }
 
 bool TMaillist::SaveMailList(const std::string& path) {
+  if (!SetAsideRefusedFile(path)) return false;
   if (Count < 0) Count = 0;
   ByteWriter w;
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kMailListVersion);
   for (int i = 0; i < Count; ++i) w.Put(Item(i));
-  return platform::WriteFileAtomically(path, w.Bytes());
+  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  NoteDataFileWritten(path);
+  return true;
 }
 
 TIPlist4& MailAccounts() {
@@ -177,36 +187,31 @@ TMaillist& MailList() {
   return list;
 }
 
+namespace {
+void NoteLoad(const std::string& path, FileLoad result) {
+  switch (result) {
+    case FileLoad::Loaded: NoteDataFileLoaded(path); break;
+    case FileLoad::Missing: NoteDataFileAbsent(path); break;
+    case FileLoad::Refused: NoteDataFileRefused({path, {}, false}); break;
+  }
+}
+}  // namespace
+
 void LoadAccountsAtStart(const std::string& dataFolder) {
-  const std::string accounts = platform::JoinPath(dataFolder, kAccountsFile);
-  const FileLoad load = MailAccounts().LoadAccounts(accounts);
-  AccountFileRefused() = load == FileLoad::Refused || load == FileLoad::Damaged;
-  if (load == FileLoad::Refused)
-    std::fprintf(stderr, "lumetra: %s is unreadable or of a newer version; it is kept as it is\n", accounts.c_str());
-  else if (load == FileLoad::Damaged)
-    std::fprintf(stderr, "lumetra: %s is damaged; the accounts read from it are used, the file is kept\n",
-                 accounts.c_str());
+  const std::string path = platform::JoinPath(dataFolder, kAccountsFile);
+  NoteLoad(path, MailAccounts().LoadAccounts(path));
 }
 
 void LoadMailListAtStart(const std::string& dataFolder) {
-  MailList().LoadMailList(platform::JoinPath(dataFolder, kMailListFile));
+  const std::string path = platform::JoinPath(dataFolder, kMailListFile);
+  NoteLoad(path, MailList().LoadMailList(path));
 }
 
 bool SaveAccountsFile(const std::string& dataFolder) {
   const std::string path = platform::JoinPath(dataFolder, kAccountsFile);
-  if (AccountFileRefused()) {
-    // The file that did not load is never written over: with accounts to
-    // keep, it is first put aside under a name of its own.
-    if (MailAccounts().Count <= 0) return false;
-    const std::string kept =
-        path + ".kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
-    if (platform::FileExists(path) && (platform::FileExists(kept) || std::rename(path.c_str(), kept.c_str()) != 0)) {
-      std::fprintf(stderr, "lumetra: %s could not be put aside; the accounts are not saved\n", path.c_str());
-      return false;
-    }
-    std::fprintf(stderr, "lumetra: the earlier %s is kept as %s\n", path.c_str(), kept.c_str());
-    AccountFileRefused() = false;
-  }
+  // A file that did not load stays as it is while there are no accounts to
+  // keep; with accounts, SaveAccounts first puts it aside.
+  if (DataFileRefused(path) && MailAccounts().Count <= 0) return false;
   return MailAccounts().SaveAccounts(path);
 }
 
@@ -215,8 +220,9 @@ bool SaveMailListFile(const std::string& dataFolder) {
 }
 
 void SaveMailFilesAtShutdown(const std::string& dataFolder) {
-  SaveAccountsFile(dataFolder);
-  SaveMailListFile(dataFolder);
+  // A file refused at start-up and not replaced since is kept for recovery.
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kAccountsFile))) SaveAccountsFile(dataFolder);
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kMailListFile))) SaveMailListFile(dataFolder);
 }
 
 }  // namespace lumetra

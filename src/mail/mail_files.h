@@ -106,9 +106,9 @@ static_assert(sizeof kPasswordKey == 31);
 // p mod key length; applied twice it gives the text back.
 std::string ScramblePassword(std::string_view text, std::string_view key = kPasswordKey);
 
-// Damaged: the header or a record is cut short; the whole records before it
-// are loaded.
-enum class FileLoad { Loaded, Missing, Refused, Damaged };
+// Refused: there but not loadable as a whole (unreadable, another version,
+// cut short); the list is left empty.
+enum class FileLoad { Loaded, Missing, Refused };
 
 // Both lists keep the spare record at Count initialised: Append fills it and
 // initialises the next one.
@@ -118,9 +118,12 @@ class TIPlist4 : public platform::RecordList<MailAccount> {
   void InitAccount(int index) { InitRecord(index); }
   int Append(const MailAccount& account) { return AppendRecord(account); }
 
-  // A missing file leaves the list empty; a version of 208 or more is refused
-  // (empty list). Records the file does not hold completely are not counted.
+  // A missing file leaves the list empty. A version of 208 or more, a file
+  // that does not hold every account it counts, or one that cannot be read
+  // is refused as a whole (empty list).
   FileLoad LoadAccounts(const std::string& path);
+  // A data file refused at start-up is moved aside (kept) before it is
+  // saved over; likewise for the mail list.
   bool SaveAccounts(const std::string& path);
 
   // The name messages show for an account: its display name, else its server.
@@ -133,6 +136,7 @@ class TMaillist : public platform::RecordList<MailRecord> {
   void InitMail(int index) { InitRecord(index); }
   int Append(const MailRecord& mail) { return AppendRecord(mail); }
 
+  // Version 1 only, and whole; anything else is refused (empty list).
   FileLoad LoadMailList(const std::string& path);
   bool SaveMailList(const std::string& path);
 };
@@ -140,10 +144,10 @@ class TMaillist : public platform::RecordList<MailRecord> {
 TIPlist4& MailAccounts();
 TMaillist& MailList();
 
-// Start-up and shutdown of both files in the data folder. An account file
-// that did not load (unreadable, newer, damaged) is never written over: it
-// stays as it is while there are no accounts to save, and is put aside as
-// "Maccount.USR.kept-<time>" before accounts are saved in its place.
+// Start-up and shutdown of both files in the data folder. A file that did
+// not load (unreadable, newer, damaged) is never written over: shutdown
+// leaves it as it is, and a save of accounts (or of the mails seen, after a
+// check) first puts it aside as "<name>.kept-<time>".
 void LoadAccountsAtStart(const std::string& dataFolder);
 void LoadMailListAtStart(const std::string& dataFolder);
 // "Maccount.USR" (also after a password was entered again); false when not written.

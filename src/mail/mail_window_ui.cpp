@@ -26,6 +26,7 @@
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "platform/window_ui.h"
+#include "voice/event_sounds.h"
 
 namespace lumetra {
 
@@ -85,6 +86,7 @@ TMailCheck::TMailCheck()
   hooks.windowVisible = [this] { return isVisible(); };
   hooks.askPassword = [](const std::string& current) { return AskPasswordAgain(current); };
   hooks.textOptions = [this] { return TextOptions(); };
+  hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   checker_->SetHooks(std::move(hooks));
   checker_->Start();
 }

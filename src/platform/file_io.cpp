@@ -50,6 +50,11 @@ bool FileExists(const std::string& path) {
   return info.exists() && !info.isDir();
 }
 
+bool PathExists(const std::string& path) {
+  QFileInfo info(Q(path));
+  return info.exists() || info.isSymLink();
+}
+
 bool DirectoryExists(const std::string& path) { return QFileInfo(Q(path)).isDir(); }
 
 bool MakeDirectories(const std::string& path) { return QDir().mkpath(Q(path)); }

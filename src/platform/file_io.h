@@ -17,6 +17,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 bool CopyFileAtomically(const std::string& from, const std::string& to);
 
 bool FileExists(const std::string& path);
+// Anything at all is there: a file, a folder, a link (also a broken one).
+bool PathExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool MakeDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -86,6 +86,10 @@ bool HasControl(std::string_view s) {
   return false;
 }
 
+// A registry string ends at its first zero character, also when the file
+// carries more after it.
+std::string UpToZero(const std::string& text) { return text.substr(0, text.find('\0')); }
+
 // Parses `"text"` at s[pos], advancing pos past the closing quote.
 std::optional<std::string> ParseQuoted(std::string_view s, size_t& pos) {
   if (pos >= s.size() || s[pos] != '"') return std::nullopt;
@@ -191,9 +195,20 @@ bool RegistryStore::LoadFile(const std::string& path) {
   path_ = path;
   keys_.clear();
   dirty_ = false;
-  protect_ = false;
+  protect_ = protectReported_ = false;
+  unreadable_ = false;
   auto bytes = ReadWholeFile(path);
-  if (!bytes) return true;  // no file yet: every value takes its default
+  if (!bytes) {
+    if (!PathExists(path)) return true;  // no file yet: every value takes its default
+    // Present but unreadable is not "absent": the user's settings are in
+    // there, so this run must not write defaults over them.
+    unreadable_ = protect_ = true;
+    std::fprintf(stderr,
+                 "lumetra: the settings file %s cannot be read; built-in settings are used and the file is "
+                 "not written in this run\n",
+                 path.c_str());
+    return false;
+  }
   // A settings export brought from Windows is read as it is; keys of other
   // roots and value types this program never writes are passed over there.
   const auto exported = WindowsExportAsUtf8(*bytes);
@@ -213,10 +228,12 @@ bool RegistryStore::LoadFile(const std::string& path) {
 }
 
 bool RegistryStore::Save() {
-  if (!dirty_ || path_.empty()) return true;
+  if (!dirty_ || path_.empty() || readOnly_) return true;
   if (protect_) {
-    std::fprintf(stderr, "lumetra: the damaged settings file %s is left as it is; settings are not saved\n",
-                 path_.c_str());
+    if (!protectReported_)
+      std::fprintf(stderr, "lumetra: the settings file %s is left as it is; settings are not saved\n",
+                   path_.c_str());
+    protectReported_ = true;
     return false;
   }
   std::string folder = path_.substr(0, path_.rfind('/'));
@@ -324,7 +341,7 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
     } else {
       auto quoted = ParseQuoted(line, pos);
       if (!quoted) return std::nullopt;
-      name = Utf8ToSjis(*quoted);
+      name = Utf8ToSjis(UpToZero(*quoted));
     }
     if (pos >= line.size() || line[pos] != '=') return std::nullopt;
     std::string_view data = std::string_view(line).substr(pos + 1);
@@ -334,7 +351,7 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
       auto quoted = ParseQuoted(data, p);
       if (!quoted || p != data.size()) return std::nullopt;
       value.type = RegType::String;
-      value.bytes = Utf8ToSjis(*quoted);
+      value.bytes = Utf8ToSjis(UpToZero(*quoted));
     } else if (data.substr(0, 6) == "dword:") {
       std::string digits(data.substr(6));
       if (digits.size() != 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)

@@ -42,10 +42,18 @@ class RegistryStore {
 
   // Loads the file. A missing file gives an empty store. A corrupt one is
   // reported on stderr, copied aside (".corrupt-<time>") and ignored, so the
-  // next save never destroys it unseen. Returns false when corrupt.
+  // next save never destroys it unseen. A file that is there but cannot be
+  // read (no permission, a folder) is reported and kept: the store starts
+  // empty and is not written in this run. Returns false in both cases.
   bool LoadFile(const std::string& path);
-  // Writes the whole tree atomically when anything changed since the last save.
+  // Writes the whole tree atomically when anything changed since the last
+  // save (not for a read-only store or a file that could not be read).
   bool Save();
+  // The file was there but could not be read: it is kept as it is.
+  bool Unreadable() const { return unreadable_; }
+  // Changes stay in memory; the file is never written (runs that only read
+  // the settings).
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   bool SaveAs(const std::string& path) const;
   void SetFilePath(const std::string& path) { path_ = path; }
   const std::string& FilePath() const { return path_; }
@@ -80,6 +88,9 @@ class RegistryStore {
   std::string path_;
   bool dirty_ = false;
   bool protect_ = false;  // a damaged file that could not be copied aside
+  bool unreadable_ = false;
+  bool protectReported_ = false;
+  bool readOnly_ = false;
 };
 
 // A handle on one open key, in the manner of the framework's registry object:

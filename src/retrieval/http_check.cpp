@@ -200,10 +200,12 @@ const char* StepResultName(StepResult result) {
   return "failed";
 }
 
-THttpCheck::THttpCheck(QObject* parent) : QObject(parent) {
+THttpCheck::THttpCheck(QObject* parent) : THttpCheck(SystemPatrolClock(), parent) {}
+
+THttpCheck::THttpCheck(PatrolClock& clock, QObject* parent) : QObject(parent), clock_(clock) {
   port_ = std::make_unique<platform::MessagePort>(
       [this](uint32_t msg, WParam w, LParam l) { return WndProc(msg, w, l); }, this);
-  patrol_ = std::make_unique<PatrolScheduler>(*this);
+  patrol_ = std::make_unique<PatrolScheduler>(*this, clock_);
   client_ = new platform::HttpClient(this);
   watchdog_.setSingleShot(true);
   connect(&watchdog_, &QTimer::timeout, this, [this] { FinishStep(); });
@@ -381,8 +383,8 @@ void THttpCheck::Request() {
   }
   const bool forced = forceIndex_ == index_;
   if (forced) forceIndex_ = -1;
-  if (!forced && limits_.repeatGuardMs > 0 && address_ == lastRequested_ && lastRequestTime_.isValid() &&
-      lastRequestTime_.elapsed() < limits_.repeatGuardMs && !patrol_->BoardRefreshRunning()) {
+  if (!forced && limits_.repeatGuardMs > 0 && address_ == lastRequested_ && lastRequestMs_ >= 0 &&
+      clock_.ElapsedMs() - lastRequestMs_ < limits_.repeatGuardMs && !patrol_->BoardRefreshRunning()) {
     // A redirection that leads straight back is a definition to correct.
     if (continuing_ && hooks_.editDefinition) {
       int bar = bar_, index = index_;
@@ -431,7 +433,7 @@ void THttpCheck::Request() {
     if (!log_->Open(JoinPath(app().DataFolder, kHttpLogFile))) log_.reset();
   }
   lastRequested_ = address_;
-  lastRequestTime_.start();
+  lastRequestMs_ = clock_.ElapsedMs();
   lineState_ = LineState::Waiting;
   client_->Get(address_);
 }
@@ -529,7 +531,7 @@ void THttpCheck::OnHeaderEnd() {
   const bool setCheck = mode_ == FetchMode::DefinitionSet;
   const std::string cachePath =
       setCheck ? JoinPath(app().DataFolder, kDefinitionSetPage) : list.CachePath(index_);
-  const double now = platform::NowDayCount();
+  const double now = clock_.Now();
   bool compare = false;
   if (def.BoardMode || !platform::FileExists(cachePath)) {
     newLastModified_ = serverDated_ ? serverDate_ : now;
@@ -545,8 +547,11 @@ void THttpCheck::OnHeaderEnd() {
     compare = true;
   } else {
     if (def.LastModified != 0 && mode_ != FetchMode::Own &&
-        platform::FromDayCount(def.LastModified).date() == QDate::currentDate()) {
-      double minutes = std::floor((now - def.LastModified) * 1440.0);
+        platform::FromDayCount(def.LastModified).date() == platform::FromDayCount(now).date()) {
+      // Whole minutes of whole milliseconds: a page exactly one interval old
+      // is due, not "recent" by a rounding error of the day count.
+      const long long ageMs = std::llround((now - def.LastModified) * 86400000.0);
+      const long long minutes = ageMs >= 0 ? ageMs / 60000 : -1;
       if (minutes <= interval_ - 1) {
         EndExchange(StepResult::FetchedRecently);
         return;
@@ -663,7 +668,7 @@ void THttpCheck::OnLine(std::string_view received) {
     latestDate_ = LatestDateOf(line);
     const double installed = NewsList().SetDate;
     if (latestDate_ != 0 && installed != 0 && SameSecond(latestDate_, installed) &&
-        platform::NowDayCount() >= installed) {
+        clock_.Now() >= installed) {
       EndExchange(StepResult::UpToDate);
       return;
     }
@@ -765,7 +770,7 @@ void THttpCheck::LocalComparison(const std::string& path) {
       return;
     }
     NewsDefinition& def = list.Item(index_);
-    def.LastModified = platform::NowDayCount();
+    def.LastModified = clock_.Now();
     def.ServerDated = 0;
   }
   changed_ = changed;

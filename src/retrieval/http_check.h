@@ -9,7 +9,6 @@
 //
 // Messages of its window: 1025 the host name is resolved, 1027 its own
 // deferred end of an exchange, 1028 a new definition set was received.
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "retrieval/fetch_mode.h"
 #include "retrieval/fetch_problem.h"
 #include "retrieval/fetch_text.h"
+#include "retrieval/patrol_clock.h"
 
 namespace lumetra {
 
@@ -112,6 +112,8 @@ class THttpCheck : public QObject {
   static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
   explicit THttpCheck(QObject* parent = nullptr);
+  // The patrol and the fetcher's time rules go by `clock` (tests).
+  THttpCheck(PatrolClock& clock, QObject* parent = nullptr);
   ~THttpCheck() override;
 
   platform::WindowHandle Handle() const;
@@ -201,6 +203,7 @@ class THttpCheck : public QObject {
   void AskBarsToParse();
   void RestartDataWatchdog();
 
+  PatrolClock& clock_;
   std::unique_ptr<platform::MessagePort> port_;
   std::unique_ptr<PatrolScheduler> patrol_;
   platform::HttpClient* client_ = nullptr;
@@ -268,7 +271,7 @@ class THttpCheck : public QObject {
 
   // Repeat guard.
   std::string lastRequested_;
-  QElapsedTimer lastRequestTime_;
+  int64_t lastRequestMs_ = -1;  // on the clock; -1 before the first request
   int forceIndex_ = -1;
 
   bool soundAllowed_ = true;

@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "core/app_state.h"
 #include "definitions/news_definition.h"
-#include "platform/date_time.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "retrieval/fetch_text.h"
@@ -14,16 +15,13 @@
 
 namespace lumetra {
 
-PatrolScheduler::PatrolScheduler(THttpCheck& fetcher) : fetcher_(fetcher) {
+PatrolScheduler::PatrolScheduler(THttpCheck& fetcher, PatrolClock& clock) : fetcher_(fetcher), clock_(clock) {
   for (int b = 0; b < kBarCount; ++b) {
-    patrolTimers_[b].setSingleShot(true);
-    connect(&patrolTimers_[b], &QTimer::timeout, this, [this, b] { OnPatrolTimer(b); });
+    patrolTimers_[b] = clock_.MakeTimer([this, b] { OnPatrolTimer(b); });
     bars_[b].fetchMode = b == 0 ? FetchMode::Round : FetchMode::Own;
   }
-  roundDriver_.setSingleShot(true);
-  connect(&roundDriver_, &QTimer::timeout, this, [this] { OnRoundTick(); });
-  stepTimer_.setSingleShot(true);
-  connect(&stepTimer_, &QTimer::timeout, this, [this] { OnStepTimer(); });
+  roundDriver_ = clock_.MakeTimer([this] { OnRoundTick(); });
+  stepTimer_ = clock_.MakeTimer([this] { OnStepTimer(); });
 }
 
 PatrolScheduler::~PatrolScheduler() = default;
@@ -35,7 +33,7 @@ int PatrolScheduler::NormalInterval(int bar) const {
 
 void PatrolScheduler::ArmPatrol(int bar, int ms) {
   if (stopped_) return;
-  patrolTimers_[Clamp(bar)].start(std::max(ms, 0));
+  patrolTimers_[Clamp(bar)]->Start(std::max(ms, 0));
 }
 
 bool PatrolScheduler::Offline() const { return app().LocalAddress == kOfflineAddress; }
@@ -45,7 +43,7 @@ bool PatrolScheduler::AnyPatrolOn() const {
 }
 
 bool PatrolScheduler::OtherActivityPending(int exceptBar) const {
-  if (exceptBar != 0 && roundDriver_.isActive()) return true;
+  if (exceptBar != 0 && roundDriver_->IsActive()) return true;
   for (const PatrolBar& b : bars_)
     if (b.exists && b.client && b.client->BoardWorkRunning()) return true;
   return fetcher_.RedirectPending();
@@ -101,21 +99,21 @@ void PatrolScheduler::StartBar(int bar) {
 
 void PatrolScheduler::StopBar(int bar) {
   bar = Clamp(bar);
-  patrolTimers_[bar].stop();
+  patrolTimers_[bar]->Stop();
   bars_[bar].exists = false;
-  if (bar == 0) roundDriver_.stop();
+  if (bar == 0) roundDriver_->Stop();
 }
 
 void PatrolScheduler::Stop() {
   stopped_ = true;
-  for (QTimer& t : patrolTimers_) t.stop();
-  roundDriver_.stop();
-  stepTimer_.stop();
+  for (auto& t : patrolTimers_) t->Stop();
+  roundDriver_->Stop();
+  stepTimer_->Stop();
 }
 
 void PatrolScheduler::OnPatrolTimer(int bar) {
   bar = Clamp(bar);
-  patrolTimers_[bar].stop();
+  patrolTimers_[bar]->Stop();
   if (stopped_ || app().QuitAllowed) return;
   if (fetcher_.Busy() || OtherActivityPending(-1)) {
     ArmPatrol(bar, timings_.busyRetryMs);
@@ -129,16 +127,16 @@ void PatrolScheduler::OnPatrolTimer(int bar) {
 }
 
 void PatrolScheduler::OnRoundTick() {
-  roundDriver_.stop();
+  roundDriver_->Stop();
   if (stopped_ || app().QuitAllowed) return;
   if (fetcher_.Busy() || OtherActivityPending(0)) {
     roundRetrying_ = true;
-    roundDriver_.start(timings_.roundRetryMs);
+    roundDriver_->Start(timings_.roundRetryMs);
     return;
   }
   roundRetrying_ = false;
   if (hooks_.boardWorkTick && hooks_.boardWorkTick()) {
-    roundDriver_.start(timings_.roundTickMs);
+    roundDriver_->Start(timings_.roundTickMs);
     return;
   }
   PatrolBar& bar = bars_[0];
@@ -154,7 +152,7 @@ void PatrolScheduler::OnRoundTick() {
   bar.patrolPosition = position;
   if (position < count) {
     bar.lastFetched = position;
-    roundDriver_.start(timings_.roundTickMs);
+    roundDriver_->Start(timings_.roundTickMs);
     barInHand_ = 0;
     OnStepTimer();
     return;
@@ -173,7 +171,7 @@ void PatrolScheduler::EndRound() {
   if (bar.exists) {
     if (offlineSkipped_)
       ArmPatrol(0, std::min(normal, timings_.offlineWaitMs));
-    else if (!patrolTimers_[0].isActive())
+    else if (!patrolTimers_[0]->IsActive())
       ArmPatrol(0, normal);  // a round that fetched nothing still comes again
   }
   offlineSkipped_ = false;
@@ -182,10 +180,10 @@ void PatrolScheduler::EndRound() {
 
 void PatrolScheduler::OnStepTimer() {
   if (inStepTimer_) return;
-  stepTimer_.stop();
+  stepTimer_->Stop();
   if (stopped_ || app().QuitAllowed) return;
   if (stepRunning_) {
-    if (AnyPatrolOn()) stepTimer_.start(timings_.stepRetryMs);
+    if (AnyPatrolOn()) stepTimer_->Start(timings_.stepRetryMs);
     return;
   }
   inStepTimer_ = true;
@@ -218,7 +216,7 @@ int PatrolScheduler::Choose(int bar) {
 
 void PatrolScheduler::NothingToFetch(int bar) {
   PatrolBar& model = bars_[bar];
-  if (bar == 0 && model.fetchMode == FetchMode::Round && roundDriver_.isActive()) return;  // the round goes on
+  if (bar == 0 && model.fetchMode == FetchMode::Round && roundDriver_->IsActive()) return;  // the round goes on
   model.fetchMode = bar == 0 ? FetchMode::Round : FetchMode::Own;
   if (model.exists) ArmPatrol(bar, NormalInterval(bar));
 }
@@ -234,13 +232,13 @@ void PatrolScheduler::SelectAndBegin() {
   const int b = barInHand_;
   PatrolBar& bar = bars_[b];
   if (!bar.exists || !bar.patrolOn) {
-    stepTimer_.stop();
+    stepTimer_->Stop();
     stepRunning_ = false;
     return;
   }
   if (hooks_.connectionUsable && !hooks_.connectionUsable()) {
     stepRunning_ = false;
-    stepTimer_.start(timings_.stepRetryMs);
+    stepTimer_->Start(timings_.stepRetryMs);
     return;
   }
   TIPlist5& list = NewsList();
@@ -276,7 +274,7 @@ void PatrolScheduler::SelectAndBegin() {
   // servers are fetched as ever.
   if (Offline() && THttpCheck::NeedsNetwork(THttpCheck::DefinitionAddress(index))) {
     stepRunning_ = false;
-    if (b == 0 && bar.fetchMode == FetchMode::Round && roundDriver_.isActive()) {
+    if (b == 0 && bar.fetchMode == FetchMode::Round && roundDriver_->IsActive()) {
       offlineSkipped_ = true;  // the round moves on
       return;
     }
@@ -288,11 +286,11 @@ void PatrolScheduler::SelectAndBegin() {
   if (b != 0 && !redirect && index < list.Count) {
     const double lastModified = list.Item(index).LastModified;
     if (lastModified != 0) {
-      const double ageMs = (platform::NowDayCount() - lastModified) * 86400000.0;
+      // Whole milliseconds: a page exactly one interval old is due.
+      const long long ageMs = std::llround((clock_.Now() - lastModified) * 86400000.0);
       const int normal = NormalInterval(b);
       if (ageMs < normal) {
-        const double rest = std::clamp(normal - ageMs, static_cast<double>(timings_.stepRetryMs),
-                                       static_cast<double>(normal));
+        const long long rest = std::clamp<long long>(normal - ageMs, timings_.stepRetryMs, normal);
         bar.fetchMode = FetchMode::Own;
         stepRunning_ = false;
         ArmPatrol(b, static_cast<int>(rest));
@@ -302,7 +300,7 @@ void PatrolScheduler::SelectAndBegin() {
   }
 
   if (hooks_.beforeFetch) hooks_.beforeFetch();
-  stepTimer_.stop();
+  stepTimer_->Stop();
   fetcher_.BeginStep(b, index);
 }
 
@@ -319,7 +317,7 @@ void PatrolScheduler::StepFinished(const StepReport& report) {
   }
   if (fetcher_.RedirectPending() && fetcher_.RedirectsFollowed() == 0) {
     barInHand_ = b;
-    stepTimer_.start(timings_.stepRetryMs);
+    stepTimer_->Start(timings_.stepRetryMs);
     return;
   }
   fetcher_.ClearRedirect();
@@ -377,7 +375,7 @@ bool PatrolScheduler::RefreshAll() {
   bar.patrolPosition = 0;
   bar.lastFetched = -1;
   bar.fetchMode = FetchMode::Round;
-  if (bar.exists && !roundDriver_.isActive()) OnPatrolTimer(0);
+  if (bar.exists && !roundDriver_->IsActive()) OnPatrolTimer(0);
   return true;
 }
 

@@ -8,14 +8,15 @@
 // window (or, until one exists, its stand-in) fills its model, attaches a
 // PatrolBarClient to hear about new pages, and calls StartBar.
 #include <QObject>
-#include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/bar_table.h"
 #include "platform/message_port.h"
 #include "retrieval/fetch_mode.h"
+#include "retrieval/patrol_clock.h"
 
 namespace lumetra {
 
@@ -86,7 +87,7 @@ struct PatrolHooks {
 
 class PatrolScheduler : public QObject {
  public:
-  explicit PatrolScheduler(THttpCheck& fetcher);
+  PatrolScheduler(THttpCheck& fetcher, PatrolClock& clock);
   ~PatrolScheduler() override;
 
   PatrolBar& Bar(int bar) { return bars_[Clamp(bar)]; }
@@ -128,12 +129,12 @@ class PatrolScheduler : public QObject {
   bool NotShownElsewhere(int bar, int index) const;
 
   // Bar 0 is in the middle of a round.
-  bool RoundRunning() const { return roundDriver_.isActive(); }
-  bool PatrolTimerActive(int bar) const { return patrolTimers_[Clamp(bar)].isActive(); }
-  int PatrolTimerInterval(int bar) const { return patrolTimers_[Clamp(bar)].interval(); }
+  bool RoundRunning() const { return roundDriver_->IsActive(); }
+  bool PatrolTimerActive(int bar) const { return patrolTimers_[Clamp(bar)]->IsActive(); }
+  int PatrolTimerInterval(int bar) const { return patrolTimers_[Clamp(bar)]->Interval(); }
   // The bar's normal patrol interval in milliseconds.
   int NormalInterval(int bar) const;
-  bool StepTimerActive() const { return stepTimer_.isActive(); }
+  bool StepTimerActive() const { return stepTimer_->IsActive(); }
   int BarInHand() const { return barInHand_; }
   // A board-list refresh is running (the fetcher's repeat guard gives way).
   bool BoardRefreshRunning() const { return hooks_.boardRefreshRunning && hooks_.boardRefreshRunning(); }
@@ -154,12 +155,13 @@ class PatrolScheduler : public QObject {
   void NothingToFetch(int bar);
 
   THttpCheck& fetcher_;
+  PatrolClock& clock_;
   PatrolTimings timings_;
   PatrolHooks hooks_;
   std::array<PatrolBar, kBarCount> bars_{};
-  std::array<QTimer, kBarCount> patrolTimers_;
-  QTimer roundDriver_;
-  QTimer stepTimer_;
+  std::array<std::unique_ptr<PatrolTimer>, kBarCount> patrolTimers_;
+  std::unique_ptr<PatrolTimer> roundDriver_;
+  std::unique_ptr<PatrolTimer> stepTimer_;
   bool roundRetrying_ = false;
   bool stepRunning_ = false;
   bool inStepTimer_ = false;

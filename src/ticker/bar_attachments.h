@@ -38,6 +38,12 @@ struct BarAttachments {
   // Message 1234: the found-URL list, for a new find (`byUser` false: with
   // the hit sound) or at the user's request.
   std::function<void(int bar, bool byUser)> showFoundList;
+  // A changed page of the bar's own definition is on its strip now (the
+  // updated-headlines sound); `hidden`: the bar is not shown.
+  std::function<void(int bar, bool hidden)> headlinesUpdated;
+  // The news screen saver started while bar 0 exists (the speaking
+  // character goes).
+  std::function<void()> screenSaverStarted;
   // Made for each bar window as it is created; when empty the bar makes its
   // own (weekly_table_ui.h).
   std::function<std::unique_ptr<WeeklyTableView>(TickerBar&)> weeklyTable;

@@ -16,6 +16,7 @@
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/bar_definitions.h"
 #include "ticker/bar_list.h"
 #include "ticker/light_str.h"
@@ -31,7 +32,12 @@ namespace lumetra {
 class BarNews::PatrolClient final : public PatrolBarClient {
  public:
   explicit PatrolClient(TNewsMonitor& bar) : bar_(bar) {}
-  void ParseDefinition(int index, bool own) override { bar_.News().ParseDefinition(index, !own); }
+  void ParseDefinition(int index, bool own) override {
+    QPointer<TNewsMonitor> bar(&bar_);
+    bar_.News().ParseDefinition(index, !own);
+    if (!bar || !own || !barAttachments().headlinesUpdated) return;
+    barAttachments().headlinesUpdated(bar_.Number(), !bar_.isVisible());
+  }
   void ResetHeadlineCounters() override { barHeadlines(bar_.Number()).SponsorCounter = 0; }
   void RefreshNow() override { bar_.News().ParseDefinition(bar_.News().DefinitionIndex(), false); }
   void CloseForEmptyList() override {

@@ -7,6 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/runtime_folder.h"
+#include "ticker/bar_attachments.h"
 #include "ticker/bar_docking.h"
 #include "ticker/bar_list.h"
 #include "ticker/light_str.h"
@@ -51,6 +52,7 @@ void BarScreenSaver::Started(bool thisBarOnly) {
   }
   for (int i = 0; i < kBarCount; ++i)
     if (TNewsMonitor* bar = NewsMonitorOf(i)) bar->ScreenSaver().Hide();
+  if (NewsMonitorOf(0) && barAttachments().screenSaverStarted) barAttachments().screenSaverStarted();
 }
 
 void BarScreenSaver::Hide() {

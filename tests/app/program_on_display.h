@@ -66,11 +66,12 @@ class ProgramOnDisplay : public ::testing::Test {
       }
   }
 
-  void Start() {
+  void Start(const QStringList& arguments = {}, const QString& workingDirectory = {}) {
     program = std::make_unique<QProcess>();
     program->setProcessEnvironment(env);
     program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(LUMETRA_BINARY, {});
+    if (!workingDirectory.isEmpty()) program->setWorkingDirectory(workingDirectory);
+    program->start(LUMETRA_BINARY, arguments);
     ASSERT_TRUE(program->waitForStarted(10000));
   }
   void Stop() {

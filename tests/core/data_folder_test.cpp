@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <utime.h>
 
+#include "core/data_files.h"
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
@@ -105,6 +108,29 @@ TEST_F(DataFolder, ExplicitFolderOverridesTheProbe) {
   EXPECT_EQ(state.ProgramFolder, program);
 }
 
+TEST_F(DataFolder, RelativeFolderArgumentsBecomeAbsoluteOnce) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root.path())));
+  const QByteArray savedVariable = qgetenv("LUMETRA_DATA_DIR");
+  qputenv("LUMETRA_DATA_DIR", "env/../env-data");
+  std::string argument = "./portable//data/";
+  MakeDataFolderArgumentsAbsolute(argument);
+  EXPECT_EQ(argument, root / "portable/data");
+  EXPECT_EQ(qgetenv("LUMETRA_DATA_DIR").toStdString(), root / "env-data");
+  std::string none;
+  MakeDataFolderArgumentsAbsolute(none);
+  EXPECT_EQ(none, "");
+  // Changing into the data folder afterwards changes nothing.
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(program)));
+  EXPECT_EQ(CurrentDataFolderInputs("").overrideFolder, root / "env-data");
+  EXPECT_EQ(CurrentDataFolderInputs(argument).overrideFolder, root / "portable/data");
+  QDir::setCurrent(before);
+  if (savedVariable.isNull())
+    qunsetenv("LUMETRA_DATA_DIR");
+  else
+    qputenv("LUMETRA_DATA_DIR", savedVariable);
+}
+
 void SetModified(const std::string& path, time_t when) {
   utimbuf times{when, when};
   ::utime(path.c_str(), &times);
@@ -114,6 +140,7 @@ TEST(RefreshBackupTest, FirstRunKeepsAnExistingBackupThenNewerSourcesReplaceIt) 
   platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
   TempFolder dir;
   std::string source = dir / "NewsUrl.USR", backup = dir / "NewsBak.NU2";
+  NoteDataFileLoaded(source);
   EXPECT_FALSE(RefreshBackup(source, backup, 0));  // no source
 
   WriteFile(source, "version 1");
@@ -136,9 +163,67 @@ TEST(RefreshBackupTest, FirstRunKeepsAnExistingBackupThenNewerSourcesReplaceIt) 
   // The two backups keep separate stamps.
   std::string colours = dir / "NewsCol.USR", colourBackup = dir / "NewsCol.NC2";
   WriteFile(colours, "colours");
+  NoteDataFileWritten(colours);
   EXPECT_TRUE(RefreshBackup(colours, colourBackup, 1));  // first run, no backup yet
   EXPECT_EQ(ReadFile(colourBackup), "colours");
   EXPECT_TRUE(reg.OpenKey("\\SOFTWARE\\TARVO\\Lumetra\\FileDate1", false));
+}
+
+TEST(RefreshBackupTest, OnlyAFileThatLoadedCleanlyOrWasWrittenReplacesItsBackup) {
+  platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> history;
+    bool copied;
+  } cases[] = {
+      {"loaded cleanly", [](const std::string& f) { NoteDataFileLoaded(f); }, true},
+      {"written by this run", [](const std::string& f) { NoteDataFileWritten(f); }, true},
+      {"neither loaded nor written", [](const std::string&) {}, false},
+      {"refused", [](const std::string& f) { NoteDataFileRefused({f, {}, false}); }, false},
+      {"refused, then replaced by a save the user asked for",
+       [](const std::string& f) {
+         NoteDataFileRefused({f, {}, false});
+         ASSERT_TRUE(SetAsideRefusedFile(f));
+         WriteFile(f, "the user's new list");
+         NoteDataFileWritten(f);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetDataFiles();
+    TempFolder dir;
+    const std::string source = dir / "NewsCol.USR", backup = dir / "NewsCol.NC2";
+    WriteFile(source, "damaged or not");
+    WriteFile(backup, "the good copy");
+    SetModified(backup, time(nullptr) - 7200);
+    platform::Registry reg;
+    reg.OpenKey("\\SOFTWARE\\TARVO\\Lumetra\\FileDate1", true);
+    reg.WriteDateTime("1", platform::NowDayCount() - 1);
+    c.history(source);
+    EXPECT_EQ(RefreshBackup(source, backup, 1), c.copied);
+    EXPECT_EQ(CopyToBackup(source, backup), c.copied);
+    EXPECT_EQ(ReadFile(backup) == "the good copy", !c.copied);
+  }
+  ForgetDataFiles();
+}
+
+TEST(DataFiles, ARefusedFileIsMovedAsideNotSavedOver) {
+  ForgetDataFiles();
+  TempFolder dir;
+  const std::string path = dir / "Maccount.USR";
+  WriteFile(path, "damaged");
+  EXPECT_TRUE(SetAsideRefusedFile(path));  // not refused: nothing to do
+  EXPECT_EQ(ReadFile(path), "damaged");
+  NoteDataFileRefused({path, {}, false});
+  EXPECT_TRUE(DataFileRefused(path));
+  ASSERT_TRUE(SetAsideRefusedFile(path));
+  EXPECT_FALSE(platform::PathExists(path));
+  const QStringList aside = QDir(QString::fromStdString(dir.path())).entryList({"Maccount.USR.kept-*"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(ReadFile(dir / aside[0].toStdString()), "damaged");
+  EXPECT_FALSE(DataFileRefused(path));
+  ForgetDataFiles();
 }
 
 TEST(AutoDialGuard, LeavesAnAbsentValueAloneAndRestoresAStoredOne) {

@@ -47,8 +47,8 @@ TEST_F(SettingsStore, EmptyRegistryGivesTheDefaults) {
   EXPECT_EQ(s.PopupLine2, 18);  // 600 / 32
   EXPECT_EQ(s.Mailer1Title, SJ("メーラー１"));
   EXPECT_EQ(s.VoiceSoftalkLocation, "/opt/lumetra/Softalk/softalk.exe");
-  EXPECT_EQ(s.SoundFileName[2], "/opt/lumetra/NewMail1.wav");
-  EXPECT_EQ(s.SoundFileName[14], "/opt/lumetra/HitNews.wav");
+  EXPECT_EQ(s.SoundFileName[2], "/opt/lumetra/data/sounds/NewMail1.wav");
+  EXPECT_EQ(s.SoundFileName[14], "/opt/lumetra/data/sounds/HitNews.wav");
   EXPECT_TRUE(state.BrowserFree);
   // Bar 0 and bar 1: no composition here, so the "Vista" look and its indexes.
   EXPECT_EQ(table[0].Speed, 1100);
@@ -156,11 +156,11 @@ TEST_F(SettingsStore, OldSoundNamesGiveWayToNewOnes) {
   s = Settings("/opt/lumetra");
   store({{"SoundFileName2", "old2.wav"}});
   Load();
-  EXPECT_EQ(s.SoundFileName[2], "/opt/lumetra/NewMail1.wav");
+  EXPECT_EQ(s.SoundFileName[2], "/opt/lumetra/data/sounds/NewMail1.wav");
   Save();
   Registry reg;
   reg.OpenKey(kOptionsKey, false);
-  EXPECT_EQ(reg.ReadString("SoundFileName2__"), "/opt/lumetra/NewMail1.wav");
+  EXPECT_EQ(reg.ReadString("SoundFileName2__"), "/opt/lumetra/data/sounds/NewMail1.wav");
 }
 
 TEST_F(SettingsStore, AValueOfTheWrongTypeKeepsItsDefaultAndTheRestLoads) {

@@ -93,18 +93,29 @@ TEST_F(ColourSets, ListFileLoadsBackAndAnUnknownVersionGivesThePresets) {
   list.Item(3).TextTop = 0;  // the text offsets are reset at every load
   for (int i = 0; i < 30; ++i) EXPECT_EQ(std::memcmp(&loaded.Item(i), &list.Item(i), sizeof(ColourSet)), 0) << i;
 
-  for (int32_t version : {1, 4, -1}) {
+  // Refused as a whole (the presets stand in): another version, a list cut
+  // short, a count the bytes cannot hold.
+  const ColourSet one = Named("一つだけ");
+  const struct {
+    int32_t count, version;
+    size_t recordBytes;
+  } refused[] = {
+      {1, 1, sizeof one}, {1, 4, sizeof one}, {1, -1, sizeof one}, {2, 3, sizeof one},
+      {1, 3, sizeof one - 1}, {-1, 3, sizeof one}, {0x7fffffff, 2, sizeof one},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.count) + " sets, version " + std::to_string(c.version));
     std::string file;
-    PutLE<int32_t>(file, 1);
-    PutLE<int32_t>(file, version);
-    ColourSet one = Named("一つだけ");
-    file += test::Bytes(&one, sizeof one);
+    PutLE<int32_t>(file, c.count);
+    PutLE<int32_t>(file, c.version);
+    file += test::Bytes(&one, sizeof one).substr(0, c.recordBytes);
     test::WriteFile(path, file);
     TIPlist6 other;
     other.Append(one);
-    EXPECT_EQ(other.LoadColourSets(path), ColourLoad::PresetsBuilt) << version;
+    EXPECT_EQ(other.LoadColourSets(path), ColourLoad::Refused);
     EXPECT_EQ(other.Count, 30);
     EXPECT_EQ(FieldText(other.Item(0).Name), SJ("標準色"));
+    EXPECT_EQ(test::ReadFile(path), file);
   }
 
   TIPlist6 kept;

@@ -117,7 +117,7 @@ TEST_F(Corruption, Nu2ImportIsAllOrNothing) {
   });
 }
 
-TEST_F(Corruption, ColourListLoadsWhatIsThereOrThePresets) {
+TEST_F(Corruption, ColourListLoadsWholeOrGivesThePresets) {
   TIPlist6 source;
   source.NewColourSet(0);
   source.NewColourSet(1);
@@ -125,14 +125,18 @@ TEST_F(Corruption, ColourListLoadsWhatIsThereOrThePresets) {
   SetFieldText(source.Item(1).SkinFile, data + "/sky.bmp");
   const std::string path = data + "/NewsCol.USR";
   ASSERT_TRUE(source.SaveColourSets(path));
-  Sweep(test::ReadFile(path), [&](const std::string& bytes, bool) {
+  Sweep(test::ReadFile(path), [&](const std::string& bytes, bool truncated) {
     test::WriteFile(path, bytes);
     TIPlist6 list;
     const ColourLoad result = list.LoadColourSets(path);
     EXPECT_EQ(test::ReadFile(path), bytes);
-    if (result == ColourLoad::PresetsBuilt) {
+    if (truncated) {
+      EXPECT_EQ(result, ColourLoad::Refused);
+    }
+    if (result == ColourLoad::Refused) {
       EXPECT_EQ(list.Count, 30);
     } else {
+      EXPECT_EQ(result, ColourLoad::Loaded);
       EXPECT_LE(list.Count, 2);
       EXPECT_LE(list.Capacity(), 16);
     }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <set>
+
+#include "core/data_files.h"
+#include "core/data_folder.h"
 
 #include "definitions/fixture.h"
 
@@ -173,6 +177,115 @@ TEST_F(DefaultSet, ADefinitionFileThatDidNotLoadIsNotReplacedByAnEmptyList) {
   TIPlist5 saved;
   ASSERT_TRUE(saved.LoadDefinitions(data + "/NewsUrl.USR"));
   EXPECT_EQ(saved.Count, 1);
+}
+
+// A definition or colour file that is there but does not load stays as it
+// is through the whole run, its backup too, and the user is told which
+// backup restores it.
+TEST_F(DefaultSet, AFileThatDidNotLoadIsKeptWithItsBackupAndTheUserLearnsHowToRestoreIt) {
+  ShipData();
+  LoadDefinitionsAtStart(data, program);
+  LoadColourSetsAtStart(data, program);
+  const std::string definitions = data + "/NewsUrl.USR", colours = data + "/NewsCol.USR";
+  const std::string goodDefinitions = test::ReadFile(definitions), goodColours = test::ReadFile(colours);
+  auto flipped = [](std::string bytes) {
+    bytes[bytes.size() / 2] ^= 0x10;
+    return bytes;
+  };
+  auto version = [](std::string bytes, char v) {
+    bytes[4] = v;
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    bool colourFile;  // else the definition file
+    std::string bytes;  // empty: a folder of that name
+    bool backupGood;
+  } cases[] = {
+      {"definitions with a changed byte", false, flipped(goodDefinitions), true},
+      {"definitions of an unknown version", false, version(goodDefinitions, 99), true},
+      {"definitions cut short, no usable backup", false, goodDefinitions.substr(0, 1000), false},
+      {"a folder named NewsUrl.USR", false, "", true},
+      {"colour sets cut short", true, goodColours.substr(0, goodColours.size() - 100), true},
+      {"colour sets of an unknown version", true, version(goodColours, 9), true},
+      {"colour sets with a count the file cannot hold", true, "\xff\x00\x00\x00\x03\x00\x00\x00", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    ForgetDataFiles();
+    platform::RemoveFile(definitions);
+    platform::RemoveFile(colours);
+    QDir(QString::fromStdString(definitions)).removeRecursively();
+    test::WriteFile(definitions, goodDefinitions);
+    test::WriteFile(colours, goodColours);
+    const std::string path = c.colourFile ? colours : definitions;
+    const std::string backup = data + (c.colourFile ? "/NewsCol.NC2" : "/NewsBak.NU2");
+    const std::string backupBytes = c.backupGood ? (c.colourFile ? goodColours : goodDefinitions) : "broken";
+    test::WriteFile(backup, backupBytes);
+    platform::RemoveFile(path);
+    if (c.bytes.empty())
+      platform::MakeDirectories(path);
+    else
+      test::WriteFile(path, c.bytes);
+
+    // A whole run: start, changes by the patrol, shutdown with backups.
+    LoadDefinitionsAtStart(data, program);
+    LoadColourSetsAtStart(data, program);
+    EXPECT_EQ(NewsList().Count == 0, !c.colourFile);
+    TIPlist6 builtIn;
+    InstallDefaultColourSets(builtIn, program);
+    EXPECT_EQ(ColourList().Count, c.colourFile ? builtIn.Count : static_cast<int>((goodColours.size() - 8) / 374));
+    for (int i = 0; i < NewsList().Count; ++i) NewsList().Item(i).HasNew = 1;
+    SaveDefinitionsAtShutdown(data);
+    RefreshBackup(definitions, data + "/NewsBak.NU2", 0);
+    SaveColourSetsAtShutdown(data);
+    RefreshBackup(colours, data + "/NewsCol.NC2", 1);
+
+    if (c.bytes.empty())
+      EXPECT_TRUE(platform::DirectoryExists(path));
+    else
+      EXPECT_EQ(test::ReadFile(path), c.bytes);
+    EXPECT_EQ(test::ReadFile(backup), backupBytes);
+    const std::vector<std::string> warnings = DataFileWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string name = c.colourFile ? "NewsCol.NC2" : "NewsBak.NU2";
+    EXPECT_NE(warnings[0].find(SJ("バックアップ「") + name + SJ("」")), std::string::npos) << platform::SjisToUtf8(warnings[0]);
+    EXPECT_EQ(warnings[0].find(SJ("から元に戻せます")) != std::string::npos, c.backupGood)
+        << platform::SjisToUtf8(warnings[0]);
+  }
+  ForgetDataFiles();
+}
+
+// A save the user asks for (an import, the editor's OK) may replace a refused
+// file: the refused one is moved aside first, and the backup still stays.
+TEST_F(DefaultSet, AnAskedForSaveMovesTheRefusedFileAsideAndSparesTheBackup) {
+  ShipData();
+  ForgetDataFiles();
+  LoadDefinitionsAtStart(data, program);
+  const std::string definitions = data + "/NewsUrl.USR", backup = data + "/NewsBak.NU2";
+  const std::string good = test::ReadFile(definitions);
+  test::WriteFile(backup, good);
+  std::string damaged = good;
+  damaged[700] ^= 0x01;
+  test::WriteFile(definitions, damaged);
+  NewsList() = TIPlist5();
+  LoadDefinitionsAtStart(data, program);
+  ASSERT_EQ(NewsList().Count, 0);
+
+  NewsList().Append(test::Definition("取り込んだ", "https://imported.example/"));
+  ASSERT_TRUE(NewsList().SaveDefinitions(definitions));
+  EXPECT_FALSE(CopyToBackup(definitions, backup));
+  SaveDefinitionsAtShutdown(data);
+  RefreshBackup(definitions, backup, 0);
+  TIPlist5 saved;
+  ASSERT_TRUE(saved.LoadDefinitions(definitions));
+  EXPECT_EQ(saved.Count, 1);
+  EXPECT_EQ(test::ReadFile(backup), good);
+  const QStringList aside = QDir(QString::fromStdString(data)).entryList({"NewsUrl.USR.kept-*"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(test::ReadFile(data + "/" + aside[0].toStdString()), damaged);
+  ForgetDataFiles();
 }
 
 }  // namespace

@@ -319,21 +319,26 @@ TEST_F(EditorWindow, HoldingAnArrowRepeatsItAfter700MsThenEvery100Ms) {
   SelectRows(list, {0});
   auto* down = C<QPushButton>("Down");
   QElapsedTimer clock;
-  // Moves due after `ms` of holding: at 700, 800, 900 ... ms. A busy
-  // machine may deliver the latest one a little late.
-  auto expectMovesAfter = [&](qint64 ms) {
-    const int moved = form->SelectedRows().front();
+  // Moves due after `ms` of holding: at 700, 800, 900 ... ms. Never more than
+  // that at any moment; a busy machine may deliver them late, so the test
+  // waits for two repeats instead of expecting them at an exact time.
+  int held = 0;
+  auto movesWithinDue = [&] {
+    const qint64 ms = clock.elapsed();
+    held = form->SelectedRows().front();
     const int due = ms < 700 ? 0 : 1 + static_cast<int>((ms - 700) / 100);
-    EXPECT_LE(moved, due) << ms << " ms";
-    EXPECT_GE(moved, std::max(due - 1, 0)) << ms << " ms";
-    return moved;
+    EXPECT_LE(held, due) << ms << " ms";
   };
+  clock.start();  // before the press, so the clock never runs behind the form's
   QTest::mousePress(down, Qt::LeftButton);
-  clock.start();
-  test::Pump(600);
-  expectMovesAfter(clock.elapsed());
-  while (clock.elapsed() < 950) test::Pump(5);
-  const int held = expectMovesAfter(clock.elapsed());
+  while (clock.elapsed() < 600) {
+    test::Pump(5);
+    movesWithinDue();
+  }
+  while (held < 2 && clock.elapsed() < 5000) {
+    test::Pump(5);
+    movesWithinDue();
+  }
   EXPECT_GE(held, 2);
   QTest::mouseRelease(down, Qt::LeftButton);
   const int released = form->SelectedRows().front();

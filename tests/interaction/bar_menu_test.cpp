@@ -140,6 +140,15 @@ TEST_F(BarMenuData, ItemsThatReachMissingSubsystemsAreDisabled) {
                           "ニュースを見逃すな！"})
     EXPECT_TRUE(enabled(menu, now)) << now;
   EXPECT_TRUE(Sub(menu, "N11").enabled);
+  // Read-aloud toggles; the character's window items have nothing to act on.
+  const BarMenuItem& voice = Sub(Sub(menu, "N5"), "読み上げ");
+  EXPECT_TRUE(enabled(voice, "読み上げする"));
+  EXPECT_FALSE(Sub(voice, "読み上げする").checked);
+  for (const char* item : {"キャラクターを表示しない", "キャラクターを常に手前に表示", "キャラクターを常に奥に表示",
+                           "キャラクターを通常表示"})
+    EXPECT_FALSE(enabled(voice, item)) << item;
+  state.readingAloud = true;
+  EXPECT_TRUE(Sub(Sub(Sub(Build(), "N5"), "読み上げ"), "読み上げする").checked);
 
   // Without a definition on the bar, nothing that acts on it.
   state.definition = 40;

@@ -227,6 +227,7 @@ TEST_F(MailCheck, StatOfZeroForgetsTheAccountsMails) {
 
 TEST_F(MailCheck, AccountFileThatDidNotLoadIsNeverWrittenOver) {
   // Damaged: the header promises two accounts, one and a half are there.
+  // The file is refused as a whole; the user enters the account again.
   TIPlist4& accounts = MailAccounts();
   AddAccount("127.0.0.1", "alice", "wrong");
   AddAccount("127.0.0.1", "bob", "x");
@@ -234,7 +235,10 @@ TEST_F(MailCheck, AccountFileThatDidNotLoadIsNeverWrittenOver) {
   const std::string damaged = test::ReadFile(folder / kAccountsFile).substr(0, 8 + 282 + 100);
   test::WriteFile(folder / kAccountsFile, damaged);
   LoadAccountsAtStart(folder.path());
-  ASSERT_EQ(accounts.Count, 1);
+  ASSERT_EQ(accounts.Count, 0);
+  EXPECT_FALSE(SaveAccountsFile(folder.path()));
+  EXPECT_EQ(test::ReadFile(folder / kAccountsFile), damaged);
+  AddAccount("127.0.0.1", "alice", "wrong");
   newPassword = "secret1";
   ASSERT_TRUE(RunCheck());
   EXPECT_EQ(MailList().Count, 2);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data_files.h"
 #include "core/settings.h"
+#include "platform/file_io.h"
 #include "platform/sjis_text.h"
 #include "support/test_support.h"
 
@@ -181,28 +183,62 @@ TEST_F(MailFiles, MailListGrowsBySparesAndKeepsOnlyWholeRecords) {
   ASSERT_EQ(loaded.Count, 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(std::memcmp(&loaded.Item(i), &list.Item(i), 1305), 0) << i;
 
-  // A header that promises more than the file holds yields the whole records only.
-  test::WriteFile(mails, Header(1000000, 1) + bytes.substr(8, 2 * 1305 + 100));
-  ASSERT_EQ(loaded.LoadMailList(mails), FileLoad::Loaded);
-  EXPECT_EQ(loaded.Count, 2);
-  EXPECT_LE(loaded.Capacity(), 16);
+  // A list that does not hold what its header promises, or of another
+  // version, is refused as a whole: saving what was there would forget the
+  // rest of the mails seen.
+  for (const std::string& damaged : {Header(1000000, 1) + bytes.substr(8, 2 * 1305 + 100),
+                                     Header(8, 1) + bytes.substr(8, 8 * 1305 - 1), Header(8, 2) + bytes.substr(8),
+                                     Header(-1, 1), bytes.substr(0, 6)}) {
+    test::WriteFile(mails, damaged);
+    ASSERT_EQ(loaded.LoadMailList(mails), FileLoad::Refused);
+    EXPECT_EQ(loaded.Count, 0);
+    EXPECT_LE(loaded.Capacity(), 16);
+  }
 }
 
-TEST_F(MailFiles, NewerAccountFileIsNotReplacedAtShutdown) {
-  const std::string newer = Header(1, 300) + std::string(500, 'n');
-  test::WriteFile(accounts, newer);
-  LoadAccountsAtStart(folder.path());
-  LoadMailListAtStart(folder.path());
-  EXPECT_EQ(MailAccounts().Count, 0);
-  SaveMailFilesAtShutdown(folder.path());
-  EXPECT_EQ(test::ReadFile(accounts), newer);
-  EXPECT_EQ(test::ReadFile(mails), Header(0, 1));
+TEST_F(MailFiles, RefusedFilesAreKeptAtShutdown) {
+  TIPlist4 two;
+  two.Append(Account("alice", "pop.example.jp", SJ("会社")));
+  two.Append(Account("bob", "pop.example.com", ""));
+  ASSERT_TRUE(two.SaveAccounts(accounts));
+  const std::string goodAccounts = test::ReadFile(accounts);
+  const std::string noMails = Header(0, 1);
+  const struct {
+    const char* what;
+    std::string accounts, mails;  // as found at start; empty: no file
+    bool accountsKept, mailsKept;
+  } cases[] = {
+      {"a newer account file", Header(1, 300) + std::string(500, 'n'), "", true, false},
+      {"an account file cut short", goodAccounts.substr(0, goodAccounts.size() - 1), noMails, true, false},
+      {"a mail list of another version", goodAccounts, Header(0, 7), false, true},
+      {"a mail list cut short", goodAccounts, Header(2, 1) + std::string(1305, '\0'), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetDataFiles();
+    platform::RemoveFile(accounts);
+    platform::RemoveFile(mails);
+    if (!c.accounts.empty()) test::WriteFile(accounts, c.accounts);
+    if (!c.mails.empty()) test::WriteFile(mails, c.mails);
+    LoadAccountsAtStart(folder.path());
+    LoadMailListAtStart(folder.path());
+    EXPECT_EQ(MailAccounts().Count, c.accountsKept ? 0 : 2);
+    EXPECT_EQ(MailList().Count, 0);
+    SaveMailFilesAtShutdown(folder.path());
+    EXPECT_EQ(test::ReadFile(accounts), c.accountsKept ? c.accounts : goodAccounts);
+    EXPECT_EQ(test::ReadFile(mails), c.mailsKept ? c.mails : noMails);
+    // The user hears of it.
+    const std::vector<std::string> warnings = DataFileWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(c.accountsKept ? "Maccount.USR" : "Maccount.DAT"), std::string::npos);
+  }
+  ForgetDataFiles();
 }
 
-// Every truncation and every single-byte change.
+// Every truncation (refused as a whole) and every single-byte change.
 template <typename Check>
 void Sweep(const std::string& valid, Check check) {
-  for (size_t n = 0; n < valid.size(); ++n) check(valid.substr(0, n));
+  for (size_t n = 0; n < valid.size(); ++n) EXPECT_EQ(check(valid.substr(0, n)), FileLoad::Refused) << n << " bytes";
   for (size_t i = 0; i < valid.size(); ++i)
     for (unsigned char flip : {0x01, 0x80, 0xFF}) {
       std::string changed = valid;
@@ -219,17 +255,18 @@ TEST_F(MailFiles, DamagedAccountFilesLoadWithinTheirBytes) {
   Sweep(test::ReadFile(accounts), [&](const std::string& bytes) {
     test::WriteFile(accounts, bytes);
     TIPlist4 list;
-    list.LoadAccounts(accounts);
-    ASSERT_LE(list.Count, static_cast<int>(bytes.size() / 122));
+    const FileLoad result = list.LoadAccounts(accounts);
+    EXPECT_LE(list.Count, static_cast<int>(bytes.size() / 122));
     EXPECT_LE(list.Capacity(), 64);
     for (int i = 0; i < list.Count; ++i) {
       const MailAccount& a = list.Item(i);
-      ASSERT_EQ(a.UserName[81], 0);
-      ASSERT_EQ(a.Server[81], 0);
-      ASSERT_EQ(a.Password[31], 0);
-      ASSERT_EQ(a.DisplayName[80], 0);
-      ASSERT_EQ(a.UidlUsable, 1);
+      EXPECT_EQ(a.UserName[81], 0);
+      EXPECT_EQ(a.Server[81], 0);
+      EXPECT_EQ(a.Password[31], 0);
+      EXPECT_EQ(a.DisplayName[80], 0);
+      EXPECT_EQ(a.UidlUsable, 1);
     }
+    return result;
   });
 }
 
@@ -243,13 +280,14 @@ TEST_F(MailFiles, DamagedMailFilesLoadWithinTheirBytes) {
   Sweep(test::ReadFile(mails), [&](const std::string& bytes) {
     test::WriteFile(mails, bytes);
     TMaillist list;
-    list.LoadMailList(mails);
-    ASSERT_LE(list.Count, 1);
+    const FileLoad result = list.LoadMailList(mails);
+    EXPECT_LE(list.Count, 1);
     EXPECT_LE(list.Capacity(), 8);
     if (list.Count == 1) {
-      ASSERT_EQ(list.Item(0).Subject[120], 0);
-      ASSERT_EQ(list.Item(0).Boundary[117], 0);
+      EXPECT_EQ(list.Item(0).Subject[120], 0);
+      EXPECT_EQ(list.Item(0).Boundary[117], 0);
     }
+    return result;
   });
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +140,67 @@ TEST(RegistryStore, DamagedFileIsKeptAsideAndDefaultsAreUsed) {
     EXPECT_TRUE(again.LoadFile(path));
     EXPECT_EQ(again.Find("A", "Y")->dword, 2u);
   }
+}
+
+// A file that is there but cannot be read holds the user's settings: it is
+// not taken for absent and written over with defaults. The store runs as an
+// ordinary user in a child process (root reads anything).
+TEST(RegistryStore, UnreadableFileIsKeptAndNotWritten) {
+  TempFolder dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string path = dir / "Lumetra.reg";
+  const std::string original = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=dword:00000007\n";
+  WriteFile(path, original);
+  ::chmod(path.c_str(), 0222);  // writable, not readable
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    RegistryStore store;
+    if (store.LoadFile(path) || !store.Unreadable()) ::_exit(4);
+    store.Set("A", "X", {RegType::DWord, 1, {}});
+    ::_exit(store.Save() ? 5 : 0);  // refuses to write
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files).size(), 1);
+
+  // A folder where the file should be is kept alike.
+  TempFolder other;
+  ASSERT_EQ(::mkdir((other / "Lumetra.reg").c_str(), 0700), 0);
+  RegistryStore store;
+  EXPECT_FALSE(store.LoadFile(other / "Lumetra.reg"));
+  EXPECT_TRUE(store.Unreadable());
+}
+
+TEST(RegistryStore, ReadOnlyStoreNeverWrites) {
+  TempFolder dir;
+  const std::string path = dir / "Lumetra.reg";
+  RegistryStore store;
+  ASSERT_TRUE(store.LoadFile(path));
+  store.SetReadOnly(true);
+  store.Set("A", "X", {RegType::DWord, 1, {}});
+  EXPECT_TRUE(store.Save());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+  EXPECT_EQ(store.Find("A", "X")->dword, 1u);  // kept in memory
+}
+
+TEST(RegistryStore, AStringEndsAtItsFirstZeroAndComesBackUnchanged) {
+  using namespace std::string_literals;
+  const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                           "\"Na\0me\"=\"ab\0\x16" "cd\"\n\"Y\"=\"\x16\"\n"s;
+  auto parsed = RegistryStore::Parse(text, RootKey::CurrentUser);
+  ASSERT_TRUE(parsed);
+  ASSERT_NE(parsed->Find("A", "Na"), nullptr);
+  EXPECT_EQ(parsed->Find("A", "Na")->bytes, "ab");
+  EXPECT_EQ(parsed->Find("A", "Y")->bytes, "\x16");
+  const std::string written = parsed->Serialize();
+  auto again = RegistryStore::Parse(written, RootKey::CurrentUser);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Serialize(), written);
 }
 
 TEST(RegistryStore, MissingFileGivesAnEmptyStore) {

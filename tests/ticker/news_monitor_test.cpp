@@ -14,6 +14,7 @@
 #include "platform/file_io.h"
 #include "platform/fixed_text.h"
 #include "platform/runtime_folder.h"
+#include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_attachments.h"
 #include "ticker/light_str.h"
 #include "ticker/scroll_thread.h"
@@ -353,6 +354,32 @@ TEST_F(BarWindowTest, AttachedSubsystemsHearTheirMessages) {
   send(bar0, to_bar::kKeywordFound, 0, 1);
   EXPECT_EQ(lists, (std::vector<std::pair<int, bool>>{{1, false}, {0, true}}));
   InstallBarAttachments(before);
+}
+
+TEST_F(BarWindowTest, UpdatedHeadlinesAndTheScreenSaverAreHeard) {
+  std::vector<std::pair<int, bool>> updated;
+  int screenSavers = 0;
+  BarAttachments attached;
+  attached.headlinesUpdated = [&](int bar, bool hidden) { updated.emplace_back(bar, hidden); };
+  attached.screenSaverStarted = [&] { ++screenSavers; };
+  const BarAttachments before = InstallBarAttachments(std::move(attached));
+  std::unique_ptr<THttpCheck> check = test::InstallFastPageCheck();
+  TNewsMonitor* bar0 = CreateNewsMonitor(0);
+  TNewsMonitor* bar1 = CreateNewsMonitor(1);
+  check->Stop();  // the patrol asks nothing by itself here
+  PatrolBarClient* client1 = check->Patrol().Bar(1).client;
+  ASSERT_NE(client1, nullptr);
+  // A changed page of the bar's own definition, shown and hidden; a page
+  // parsed in the background for the keyword watch is no update of the bar.
+  client1->ParseDefinition(bar1->DefinitionIndex(), true);
+  bar1->hide();
+  client1->ParseDefinition(bar1->DefinitionIndex(), true);
+  client1->ParseDefinition(bar1->DefinitionIndex(), false);
+  EXPECT_EQ(updated, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+  platform::SendMessage(bar0->Handle(), to_bar::kScreenSaverStart, 0, 0);
+  EXPECT_EQ(screenSavers, 1);
+  InstallBarAttachments(before);
+  SetPageCheck(nullptr);
 }
 
 // NewsChange with real bars: which definitions the other open bars hold
