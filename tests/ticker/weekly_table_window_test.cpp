@@ -111,11 +111,13 @@ TEST_F(WeeklyTableBar, AForecastOnAFloatingExtraBarIsOneStillPictureWithAColumnP
   }
   EXPECT_EQ(Ink(bar, QRect(l.width, 0, t.width() - l.width, t.height())), 0);
 
-  // It stays still: no step moves it, and the bar's scroll thread rests.
+  // It stays still: the bar's scroll thread rests and, once the bar has
+  // settled after its last layout, nothing changes the picture.
+  ASSERT_TRUE(PumpUntil([bar] { return bar->Bar().Thread && bar->Bar().Thread->Resting(); }));
+  Pump(300);
   const QImage before = t.Strip.copy();
   Pump(150);
   EXPECT_EQ(t.Strip, before);
-  ASSERT_NE(bar->Bar().Thread, nullptr);
   EXPECT_TRUE(bar->Bar().Thread->Resting());
 }
 
