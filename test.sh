@@ -22,4 +22,6 @@ else
   scripts/build.sh
 fi
 cd "$BUILD_DIR"
+# Nothing a test starts may reach beyond this machine.
+export LUMETRA_LOOPBACK_ONLY=1
 ctest -j "$(nproc)" --output-on-failure --timeout 600 "$@"

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-xkb-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
   qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin

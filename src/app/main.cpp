@@ -24,6 +24,7 @@
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/termination_signals.h"
+#include "platform/x11_events_ui.h"
 
 using namespace lumetra;
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     return RunConsoleTicker({cl.dataFolder}, argc, argv);
   }
 
+  platform::PrepareX11Connection();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lumetra");
   QApplication::setOrganizationName("TARVO");

@@ -21,6 +21,7 @@
 #include "core/main_window_calls.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "app/board_list_duty.h"
 #include "app/shell_hub.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
@@ -94,6 +95,9 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
   };
+  services.boardListUpdate = [this](int) {
+    if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
+  };
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
   AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
@@ -106,6 +110,8 @@ TChirpels::~TChirpels() {
   readAloud().SetHooks({});
   barInteraction_.reset();
   SetPageCheck(nullptr);
+  if (pageCheck_) pageCheck_->Patrol().SetHooks({});
+  boardRefresh_.reset();
   SetDroppedFilesHandler(nullptr);
 }
 
@@ -258,6 +264,7 @@ void TChirpels::CreatePageCheck() {
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
   // Read-aloud says "being updated" instead of headlines while a bar's news
   // is fetched: bar 0 for its whole round, the others for their step.
   THttpCheck* check = pageCheck_.get();

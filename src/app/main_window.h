@@ -14,6 +14,7 @@
 namespace lumetra {
 
 class BarInteraction;
+class BoardListRefresh;
 class ShellHub;
 class THttpCheck;
 
@@ -77,6 +78,7 @@ class TChirpels : public QWidget {
   std::unique_ptr<SubsystemPorts> ports_;
   std::unique_ptr<ShellHub> shell_;  // after ports_: it uses them until it goes
   std::unique_ptr<THttpCheck> pageCheck_;
+  std::unique_ptr<BoardListRefresh> boardRefresh_;  // uses pageCheck_
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;

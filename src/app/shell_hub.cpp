@@ -103,17 +103,19 @@ bool ShellHub::TryAddTrayIcon() {
   animator_.Given(animator_.Shown());
   trayAdded_ = true;
   NotifyIconSet(0);  // the picture of the present state at once, not after the first tick
+  // The icon's tick (wink and blinking) runs only while there is an icon.
+  timer2_->start();
   return true;
 }
 
 void ShellHub::AddTrayIcon() {
-  timer2_->start();
   if (!TryAddTrayIcon()) PostMessage(handle_, to_main::kTrayRetry, kTrayAddTries, 0);
 }
 
 void ShellHub::RemoveTrayIcon() {
   tray_->hide();
   trayAdded_ = false;
+  timer2_->stop();
 }
 
 void ShellHub::Stop() {

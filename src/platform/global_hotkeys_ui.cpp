@@ -75,17 +75,23 @@ void X11HotKeys::ReadModifierMasks() {
     }
 }
 
-uint8_t X11HotKeys::KeycodeFor(uint32_t keysym) const {
+uint8_t X11HotKeys::KeycodeFor(uint32_t keysym) {
   if (!connection_ || keysym == 0) return 0;
   xcb_connection_t* c = Connection(connection_);
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  Reply<xcb_get_keyboard_mapping_reply_t> map(
-      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr),
-      &std::free);
-  if (!map) return 0;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  const int per = map->keysyms_per_keycode;
+  if (keysyms_.empty()) {
+    Reply<xcb_get_keyboard_mapping_reply_t> map(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr),
+        &std::free);
+    if (!map) return 0;
+    const xcb_keysym_t* all = xcb_get_keyboard_mapping_keysyms(map.get());
+    keysyms_.assign(all, all + xcb_get_keyboard_mapping_keysyms_length(map.get()));
+    keysymsPerKey_ = map->keysyms_per_keycode;
+  }
+  const uint32_t* syms = keysyms_.data();
+  const int per = keysymsPerKey_;
+  if (per <= 0 || static_cast<int>(keysyms_.size()) < count * per) return 0;
   // The key that gives the symbol unshifted is preferred over one that needs a level.
   for (int level = 0; level < per; ++level)
     for (int i = 0; i < count; ++i)
@@ -148,6 +154,7 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
   if (eventType != "xcb_generic_event_t" || !message) return false;
   auto* event = static_cast<xcb_generic_event_t*>(message);
   const uint8_t type = event->response_type & 0x7F;
+  if (type == XCB_MAPPING_NOTIFY) keysyms_.clear();  // another layout: asked for again
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
   auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
   if (key->event != root_) return false;  // typing into one of our own windows

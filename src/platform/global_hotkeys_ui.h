@@ -34,10 +34,14 @@ class X11HotKeys : public HotKeyRegistrar, public QAbstractNativeEventFilter {
     uint16_t mask;
   };
   void Ungrab(uint8_t keycode, uint16_t mask);
-  uint8_t KeycodeFor(uint32_t keysym) const;
+  uint8_t KeycodeFor(uint32_t keysym);
   void ReadModifierMasks();
 
   void* connection_ = nullptr;  // xcb_connection_t, owned by Qt
+  // The keyboard's symbols per key, asked for once (a round trip) and again
+  // after the layout changed.
+  std::vector<uint32_t> keysyms_;
+  int keysymsPerKey_ = 0;
   uint32_t root_ = 0;
   uint16_t altMask_ = 0x0008;      // Mod1 unless the keyboard says otherwise
   uint16_t numLockMask_ = 0x0010;  // Mod2 likewise

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/loopback_only.h"
+
 namespace lumetra::platform {
 namespace {
 
@@ -21,7 +23,9 @@ int LookUpHost(const std::string& name, QObject* context,
                std::function<void(const HostLookupResult&)> done) {
   auto live = std::make_shared<bool>(true);
   auto id = std::make_shared<int>(-1);
-  *id = QHostInfo::lookupHost(QString::fromStdString(name), context,
+  // A run kept on this machine looks up nothing else: the name is not found.
+  const std::string asked = LoopbackOnly() && !IsLoopbackName(name) ? std::string() : name;
+  *id = QHostInfo::lookupHost(QString::fromStdString(asked), context,
                               [done = std::move(done), live, id](const QHostInfo& info) {
                                 Pending().erase(*id);
                                 if (!*live) return;

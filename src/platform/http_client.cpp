@@ -1,6 +1,8 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <vector>
+
+#include "platform/loopback_only.h"
 
 namespace lumetra::platform {
 
@@ -497,7 +501,22 @@ struct HttpClient::Impl {
     pinned.clear();
     if (!pin.empty()) pinned.insert(pin);
     if (e->resolve) curl_easy_setopt(h, CURLOPT_RESOLVE, e->resolve);
+    if (LoopbackOnly()) curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OpenLoopbackSocket);
     return true;
+  }
+
+  // A run kept on this machine connects to loopback addresses only.
+  static curl_socket_t OpenLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+    bool loopback = false;
+    if (address->family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
+      loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    } else if (address->family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+      loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+    if (!loopback) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype, address->protocol);
   }
 
   void ResetResponse(Exchange* e) {

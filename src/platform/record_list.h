@@ -49,9 +49,12 @@ class RecordList {
   }
 
  protected:
+  // Growing reserves room ahead, so that appending thousands of records
+  // one by one does not copy the whole list each time.
   void Resize(size_t records) {
+    if (records > records_.capacity()) records_.reserve(std::max(records, records_.capacity() * 2));
     records_.resize(records, initial_);
-    records_.shrink_to_fit();
+    if (records_.capacity() > 4 * records + 64) records_.shrink_to_fit();
   }
 
   Record initial_;

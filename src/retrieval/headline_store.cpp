@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -148,6 +149,9 @@ bool WriteHistoryList(const std::string& path, const std::vector<std::string>& h
     out += history[i];
     out += "\r\n";
   }
+  // Most parses find nothing new; an unchanged list is not written again
+  // (a write waits for the disk).
+  if (std::optional<std::string> now = platform::ReadWholeFile(path); now && *now == out) return true;
   return platform::WriteFileAtomically(path, out);
 }
 

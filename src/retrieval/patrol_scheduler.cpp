@@ -366,6 +366,11 @@ bool PatrolScheduler::UpdateNow(int bar) {
   return true;
 }
 
+void PatrolScheduler::TickRoundNow() {
+  if (stopped_ || !bars_[0].exists || roundDriver_->IsActive()) return;
+  roundDriver_->Start(0);
+}
+
 bool PatrolScheduler::RefreshAll() {
   if (stopped_ || fetcher_.Busy() || stepRunning_) return false;
   TIPlist5& list = NewsList();

@@ -95,6 +95,7 @@ class PatrolScheduler : public QObject {
   void SetTimings(const PatrolTimings& timings) { timings_ = timings; }
   const PatrolTimings& Timings() const { return timings_; }
   void SetHooks(PatrolHooks hooks) { hooks_ = std::move(hooks); }
+  const PatrolHooks& Hooks() const { return hooks_; }
 
   // A bar window was created: definitions that are patrolled without a
   // server date (and sponsored ones) count as never fetched, the bar's fetch
@@ -122,6 +123,9 @@ class PatrolScheduler : public QObject {
   // "Refresh all patrolled definitions": every patrolled definition counts as
   // never fetched and bar 0 starts a new round. False while a fetch runs.
   bool RefreshAll();
+  // Bar 0's round driver ticks at once (the board list is to be rebuilt); a
+  // round under way goes on as it was.
+  void TickRoundNow();
 
   // The definition takes part in the round.
   bool IsPatrollable(int index) const;

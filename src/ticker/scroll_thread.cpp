@@ -2,14 +2,19 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/settings.h"
+#include "platform/x11_events_ui.h"
 #include "ticker/led_cells.h"
 #include "ticker/light_str.h"
 #include "ticker/line_renderer.h"
@@ -20,11 +25,9 @@
 namespace lumetra {
 namespace {
 
-// Per-bar words shared with the threads.
+// Per bar: its pacing exists.
 struct ScrollFlags {
-  std::atomic<bool> threadExists{false};
-  std::atomic<bool> stepInProgress{false};
-  std::atomic<bool> loopEntered{false};
+  bool threadExists = false;
 };
 
 ScrollFlags& FlagsOf(int bar) {
@@ -32,7 +35,8 @@ ScrollFlags& FlagsOf(int bar) {
   return flags[static_cast<size_t>(bar) % kBarCount];
 }
 
-std::atomic<bool> g_globalPause{false};
+bool g_globalPause = false;
+constexpr int kCoveredWatchDelayMs = 1000;
 std::array<bool, kBarCount> g_gateBusy{};
 
 std::function<bool()>& ShiftProbe() {
@@ -115,70 +119,207 @@ void Present(TickerBar& bar, TLightStr& t, int moved) {
 
 }  // namespace
 
-// --- Thread ---------------------------------------------------------------
+// --- The frame clock --------------------------------------------------------
+
+namespace {
+
+// Wakes once for every bar whose step is due. Bars with the same interval
+// share a grid of due times, so they step together; a bar whose step falls
+// due within a few milliseconds of another's wake-up takes it then.
+class FrameClock : public QObject {
+ public:
+  FrameClock() {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  }
+
+  void Add(TScrollThread* pacer) {
+    pacers_.push_back(pacer);
+    Plan();
+  }
+  void Remove(TScrollThread* pacer) {
+    for (TScrollThread*& p : pacers_)
+      if (p == pacer) p = nullptr;  // a wake-up may be walking the list
+    if (!ticking_) std::erase(pacers_, nullptr);
+    Plan();
+  }
+  // A pacer's flags changed: when it may move now and none planned it, or
+  // when the last moving one stopped, the wake-up changes.
+  void Plan() {
+    if (ticking_) return;  // the wake-up plans once its steps are done
+    const int64_t now = ScrollClock::Now();
+    int64_t earliest = -1;
+    bool precise = false;
+    for (TScrollThread* p : pacers_) {
+      if (!p) continue;
+      if (!p->CanMove()) {
+        p->due = -1;
+        continue;
+      }
+      const int64_t period = StepWaitMs(p->Interval);
+      if (p->due < 0) p->due = GridAfter(now, period);
+      if (earliest < 0 || p->due < earliest) earliest = p->due;
+      // "NewsThreadLevel": normal and above keep the wake-ups exact; the
+      // lower levels let the system shift them a little to merge them
+      // with others.
+      if (ThreadPriorityFor(p->WantedLevel) >= QThread::NormalPriority) precise = true;
+    }
+    if (earliest < 0) {
+      timer_.stop();
+      return;
+    }
+    timer_.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer_.start(static_cast<int>(std::max<int64_t>(0, earliest - now)));
+  }
+
+  int64_t wakes = 0;
+  int64_t steps = 0;
+
+ private:
+  static int64_t GridAfter(int64_t now, int64_t period) { return (now / period + 1) * period; }
+  static int64_t Slack(int64_t period) { return std::min<int64_t>(2, period / 4); }
+
+  void Tick() {
+    ++wakes;
+    ticking_ = true;
+    const int64_t now = ScrollClock::Now();
+    // A step may close a bar and so end its pacing (its entry becomes null).
+    for (size_t i = 0; i < pacers_.size(); ++i) {
+      TScrollThread* p = pacers_[i];
+      if (!p || p->due < 0 || !p->CanMove()) continue;
+      const int64_t period = StepWaitMs(p->Interval);
+      if (p->due > now + Slack(period)) continue;
+      ++steps;
+      SynchronisedStep(p->Bar());
+      if (pacers_[i] != p) continue;
+      p->due += period;
+      // Far behind (a busy machine): go on from now rather than catch up.
+      if (p->due <= now) p->due = GridAfter(now, period);
+    }
+    ticking_ = false;
+    std::erase(pacers_, nullptr);
+    Plan();
+  }
+
+  QTimer timer_;
+  std::vector<TScrollThread*> pacers_;
+  bool ticking_ = false;
+};
+
+FrameClock& Clock() {
+  static FrameClock* clock = new FrameClock;  // lives with the process
+  return *clock;
+}
+
+}  // namespace
+
+ScrollClock& ScrollClock::Instance() {
+  static ScrollClock clock;
+  return clock;
+}
+
+int64_t ScrollClock::Wakes() const { return Clock().wakes; }
+int64_t ScrollClock::Steps() const { return Clock().steps; }
+
+int64_t ScrollClock::Now() {
+  static QElapsedTimer timer = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return timer.elapsed();
+}
+
+// --- A bar's pacing -----------------------------------------------------------
 
 TScrollThread::TScrollThread(int bar) : bar_(bar) {
-  // Free on terminate: the object goes once the loop has ended.
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
+  Interval.Bind(this);
+  Running.Bind(this);
+  for (ClockWord<bool>& pause : Pause) pause.Bind(this);
+  WantedLevel.Bind(this);
+  resting_.Bind(this);
+  FlagsOf(bar_).threadExists = true;
+  Clock().Add(this);
 }
 
-TScrollThread::~TScrollThread() {
-  RequestStop();
-  wait();
-}
+TScrollThread::~TScrollThread() { RequestStop(); }
 
 bool TScrollThread::Paused() const {
-  for (const auto& p : Pause)
-    if (p.load()) return true;
+  for (const ClockWord<bool>& p : Pause)
+    if (p) return true;
   return false;
 }
 
 void TScrollThread::RequestStop() {
-  QMutexLocker lock(&mutex_);
-  stop_ = true;
-  wake_.wakeAll();
+  if (stopped_) return;
+  stopped_ = true;
+  if (watchedTicker_) watchedTicker_->removeEventFilter(this);
+  Clock().Remove(this);
+  FlagsOf(bar_).threadExists = false;
 }
 
-void TScrollThread::Rest() { resting_ = true; }
-
-void TScrollThread::Wake() {
-  QMutexLocker lock(&mutex_);
-  resting_ = false;
-  wake_.wakeAll();
+void TScrollThread::Changed() {
+  if (!stopped_) Clock().Plan();
 }
 
-void TScrollThread::run() {
-  ScrollFlags& flags = FlagsOf(bar_);
-  if (flags.loopEntered.exchange(true)) return;  // one loop per bar
-  appliedLevel_ = WantedLevel.load();
-  while (!stop_) {
-    if (flags.stepInProgress || g_globalPause) {
-      QThread::msleep(1);
-      continue;
+bool TScrollThread::CanMove() const {
+  if (stopped_ || covered_ || resting_ || Running != 1 || Paused() || g_globalPause || app().Closing || app().QuitAllowed)
+    return false;
+  const TickerBar* bar = TickerBarOf(bar_);
+  return bar && bar->Ticker && bar->Ticker->isVisible();
+}
+
+void TScrollThread::Watch(QWidget* ticker) {
+  if (watchedTicker_) watchedTicker_->removeEventFilter(this);
+  watchedTicker_ = ticker;
+  if (ticker) ticker->installEventFilter(this);
+}
+
+bool TScrollThread::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != watchedTicker_) return false;
+  switch (event->type()) {
+    case QEvent::Show: {
+      // Freshly shown, the window system tells the window's state again if
+      // it is watched; until then it counts as seen.
+      covered_ = false;
+      QWidget* window = static_cast<QWidget*>(watched)->window();
+      if (window != coveredWatch_ || window->internalWinId() != coveredWatchId_) {
+        // Wholly covered by other windows, the text need not move. Asked
+        // for once the bar has settled: it costs the window system a round
+        // trip, which the first headline need not wait for. A window made
+        // anew (another native window) is asked for again.
+        coveredWatch_ = window;
+        coveredWatchId_ = window->internalWinId();
+        QPointer<TScrollThread> self(this);
+        QPointer<QWidget> target(window);
+        QTimer::singleShot(kCoveredWatchDelayMs, this, [self, target] {
+          if (!self || !target || target != self->coveredWatch_) return;
+          self->coveredWatchId_ = target->internalWinId();
+          platform::WatchCovered(target, [self](bool covered) {
+            if (!self || self->covered_ == covered) return;
+            self->covered_ = covered;
+            self->Changed();
+          });
+        });
+      }
+      // Seen once the visibility has changed.
+      QTimer::singleShot(0, this, [this] { Changed(); });
+      break;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) break;
-    const int bar = bar_;
-    QMetaObject::invokeMethod(app, [bar] { SynchronisedStep(bar); }, Qt::BlockingQueuedConnection);
-    {
-      QMutexLocker lock(&mutex_);
-      // Nothing moves while a still picture stands: no step until woken.
-      while (!stop_ && resting_) wake_.wait(&mutex_);
-      if (!stop_) wake_.wait(&mutex_, QDeadlineTimer(StepWaitMs(Interval.load()), Qt::PreciseTimer));
-    }
-    const int wanted = WantedLevel.load();
-    if (wanted != appliedLevel_) {
-      appliedLevel_ = wanted;
-      setPriority(ThreadPriorityFor(wanted));
-    }
+    case QEvent::Hide:
+      QTimer::singleShot(0, this, [this] { Changed(); });
+      break;
+    default: break;
   }
-  flags.loopEntered = false;
-  flags.threadExists = false;
+  return false;
 }
 
 // --- Flags and creation ---------------------------------------------------
 
-void SetScrollingPaused(bool paused) { g_globalPause = paused; }
+void SetScrollingPaused(bool paused) {
+  g_globalPause = paused;
+  Clock().Plan();
+}
 bool ScrollingPaused() { return g_globalPause; }
 bool ScrollThreadExists(int bar) { return bar >= 0 && bar < kBarCount && FlagsOf(bar).threadExists; }
 
@@ -187,22 +328,16 @@ void StartScrollThread(TickerBar& bar) {
   auto* thread = new TScrollThread(bar.Number);
   thread->WantedLevel = settings().NewsThreadLevel;
   bar.Thread = thread;
-  FlagsOf(bar.Number).threadExists = true;
+  if (bar.Ticker) thread->Watch(bar.Ticker);
   ApplySpeed(bar);
-  thread->start(ThreadPriorityFor(settings().NewsThreadLevel));
 }
 
-bool EndScrollThread(TickerBar& bar, int timeoutMs) {
+bool EndScrollThread(TickerBar& bar, int /*timeoutMs*/) {
   TScrollThread* thread = bar.Thread;
   if (!thread) return true;
   thread->Running = 0;
   thread->RequestStop();
-  const QDeadlineTimer deadline(timeoutMs);
-  // The thread may be waiting for a step of this thread: let it through.
-  while (!thread->wait(5)) {
-    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-    if (deadline.hasExpired()) return false;
-  }
+  thread->deleteLater();
   return true;
 }
 
@@ -212,17 +347,7 @@ void SetShiftKeyProbe(std::function<bool()> probe) { ShiftProbe() = std::move(pr
 
 bool ShiftKeyHeld() {
   if (ShiftProbe()) return ShiftProbe()();
-  // Asking the display server costs a round trip; the bars stepping within
-  // 40 ms (well below what a hand notices) share one answer.
-  static int64_t askedAt = -1000;
-  static bool held = false;
-  const int64_t now = TickerClockMs();
-  if (now - askedAt >= 40 || now < askedAt) {
-    askedAt = now;
-    held = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-           (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-  }
-  return held;
+  return platform::ShiftKeyDown();
 }
 
 void SynchronisedStep(int number) {
@@ -241,15 +366,6 @@ void SynchronisedStep(int number) {
 void ScrollStep(TickerBar& bar, TLightStr& t) {
   if (bar.Stepping) return;
   Flag stepping(bar.Stepping);
-  struct InProgress {
-    explicit InProgress(int n) : n_(n) {
-      if (n_ >= 0 && n_ < kBarCount) FlagsOf(n_).stepInProgress = true;
-    }
-    ~InProgress() {
-      if (n_ >= 0 && n_ < kBarCount) FlagsOf(n_).stepInProgress = false;
-    }
-    int n_;
-  } inProgress(bar.Number);
 
   if (bar.WeeklyTable && t.WeatherMode) {
     if (!t.FrameDrawn) {
@@ -257,6 +373,7 @@ void ScrollStep(TickerBar& bar, TLightStr& t) {
       t.update();
       t.FrameDrawn = true;
     }
+    // Nothing moves while a still picture stands: no step until woken.
     if (bar.Thread) bar.Thread->Rest();
     return;
   }

@@ -1,23 +1,31 @@
 #pragma once
-// Scrolling: one thread per bar paces the steps; each step runs on the
-// user-interface thread (the thread waits for it), moves the strip by a block
-// copy of itself, paints only the newly revealed LED columns, composes a skin
-// over the text rectangle only, and asks for the next headline when the last
-// one has scrolled in.
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
+// Scrolling. One frame clock on the user-interface thread paces every bar:
+// it wakes once for all the bars whose step is due, runs their steps there,
+// and sleeps until the next step is due; while no bar can move (hidden,
+// paused, run out, covered) it does not wake at all. A step moves the strip
+// by a block copy of itself, paints only the newly revealed LED columns,
+// composes a skin over the text rectangle only, and asks for the next
+// headline when the last one has scrolled in.
+//
+// Each bar keeps its pacing record under the design's name, TScrollThread:
+// its interval, running flag, pause flags and priority. It owns no thread of
+// its own any more; every change of its flags tells the clock, which then
+// plans its next wake-up afresh.
+#include <QObject>
+#include <QPointer>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
+
+class QWidget;
 
 namespace lumetra {
 
 class TLightStr;
+class TScrollThread;
 struct TickerBar;
 
-// The six pause flags of a scroll thread; any of them holds the text still.
+// The six pause flags of a bar; any of them holds the text still.
 enum ScrollPause {
   kPauseLayout = 0,       // layout or drag in progress
   kPauseScreenSaver = 1,  // hidden while the screen saver runs
@@ -28,60 +36,101 @@ enum ScrollPause {
   kPauseCount = 6
 };
 
-class TScrollThread : public QThread {
+// A value the step gate reads. Writing a different value tells the frame
+// clock, so that a bar that may move again is woken and one that may not is
+// left alone.
+template <typename T>
+class ClockWord {
  public:
-  // The bar's pacing thread. It frees itself when it has ended.
+  ClockWord() = default;
+  explicit ClockWord(T value) : value_(value) {}
+  ClockWord(const ClockWord&) = delete;
+  ClockWord& operator=(const ClockWord&) = delete;
+  ClockWord& operator=(T value);
+  operator T() const { return value_; }
+  T Load() const { return value_; }
+  void Bind(TScrollThread* owner) { owner_ = owner; }
+
+ private:
+  T value_{};
+  TScrollThread* owner_ = nullptr;
+};
+
+class TScrollThread : public QObject {
+ public:
+  // The bar's pacing, known to the frame clock until RequestStop.
   explicit TScrollThread(int bar);
   ~TScrollThread() override;
 
   int Bar() const { return bar_; }
   bool Paused() const;
-  // Ends the loop soon; the thread then frees itself.
+  // The bar stops scrolling for good; the record frees itself afterwards.
   void RequestStop();
-  // The strip holds a still picture that is complete (the weekly table): the
-  // thread takes no steps until Wake.
-  void Rest();
-  void Wake();
-  bool Resting() const { return resting_.load(); }
 
-  // Written by the user-interface thread, read by this one.
-  std::atomic<uint32_t> Interval{100};
-  std::atomic<int> Running{0};  // steps are taken only while it is 1
-  std::array<std::atomic<bool>, kPauseCount> Pause{};
-  std::atomic<int> WantedLevel{0};  // "NewsThreadLevel" as last seen by the step gate
+  ClockWord<uint32_t> Interval{100};
+  ClockWord<int> Running{0};  // steps are taken only while it is 1
+  std::array<ClockWord<bool>, kPauseCount> Pause{};
+  ClockWord<int> WantedLevel{0};  // "NewsThreadLevel" as last seen by the step gate
+  // The strip holds a still picture that is complete (the weekly table): no
+  // steps until Wake, which a relayout or a font change calls.
+  void Rest() { resting_ = true; }
+  void Wake() { resting_ = false; }
+  bool Resting() const { return resting_; }
+
+  // The frame clock's planning: whether the bar can move now, and when its
+  // next step is due (-1: not planned).
+  bool CanMove() const;
+  int64_t due = -1;
+  // The clock re-plans when a flag changes, when the bar's ticker is shown
+  // or hidden, and when the window system reports its window wholly
+  // covered or in view again.
+  void Changed();
+  void Watch(QWidget* ticker);
 
  protected:
-  void run() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   const int bar_;
-  int appliedLevel_ = -1;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> resting_{false};
-  QMutex mutex_;
-  QWaitCondition wake_;
+  bool stopped_ = false;
+  bool covered_ = false;
+  ClockWord<bool> resting_{false};
+  QPointer<QObject> watchedTicker_;
+  QPointer<QWidget> coveredWatch_;
+  quintptr coveredWatchId_ = 0;  // its native window when the watch began
+};
+
+// The clock that wakes for every bar's due step.
+class ScrollClock {
+ public:
+  static ScrollClock& Instance();
+  // Times the clock woke and steps it ran (for tests and measurements).
+  int64_t Wakes() const;
+  int64_t Steps() const;
+  // Milliseconds of the clock (monotonic).
+  static int64_t Now();
 };
 
 // Holds every bar's scrolling (for example while all bars slide away).
 void SetScrollingPaused(bool paused);
 bool ScrollingPaused();
-// The bar's thread has been created and has not ended yet.
+// The bar's pacing is known to the clock (started and not yet ended).
 bool ScrollThreadExists(int bar);
 
-// Creates and starts the bar's thread with the speed applied, unless it has one.
+// Starts the bar's pacing with the speed applied, unless it has one.
 void StartScrollThread(TickerBar& bar);
-// Stops the bar's thread and waits for it (processing the step it may be
-// waiting for); false when it did not end within the time.
+// Stops the bar's pacing; a step running now ends first. `timeoutMs` is kept
+// for callers that used to wait for a thread: nothing waits any more.
 bool EndScrollThread(TickerBar& bar, int timeoutMs = 20000);
 
-// The step gate the thread calls: no step while the program closes, the bar
-// or its ticker is missing, Shift is held, a layout runs, a pause flag is
-// set, the thread is not running or the ticker is hidden.
+// The step gate: no step while the program closes, the bar or its ticker is
+// missing, Shift is held, a layout runs, a pause flag is set, the bar is not
+// running or the ticker is hidden.
 void SynchronisedStep(int bar);
 // One step of the bar's ticker.
 void ScrollStep(TickerBar& bar, TLightStr& ticker);
 
-// Speed slot and smooth/coarse switch into ShowInterval and the thread's Interval.
+// Speed slot and smooth/coarse switch into ShowInterval and the pacing's Interval.
 void ApplySpeed(TickerBar& bar);
 // "スムーススクロール": toggles CoarseScroll, re-applies the speed, re-lays out the bar.
 void ToggleSmoothScroll(TickerBar& bar);
@@ -94,5 +143,13 @@ void ChangeScrollSpeed(TickerBar& bar);
 // restores the keyboard).
 void SetShiftKeyProbe(std::function<bool()> probe);
 bool ShiftKeyHeld();
+
+template <typename T>
+ClockWord<T>& ClockWord<T>::operator=(T value) {
+  if (value_ == value) return *this;
+  value_ = value;
+  if (owner_) owner_->Changed();
+  return *this;
+}
 
 }  // namespace lumetra

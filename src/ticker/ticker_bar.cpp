@@ -30,8 +30,11 @@ TickerBar::TickerBar(int number) : Number(number) {
 }
 
 TickerBar::~TickerBar() {
-  // A thread left running would only find no bar; let it end.
-  if (Thread) Thread->RequestStop();
+  // Pacing left running would only find no bar: end it and free it.
+  if (Thread) {
+    Thread->RequestStop();
+    Thread->deleteLater();
+  }
   if (Number >= 0 && Number < kBarCount && Registry()[Number] == this) Registry()[Number] = nullptr;
 }
 

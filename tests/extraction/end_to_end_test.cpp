@@ -5,7 +5,11 @@
 
 #include <QCoreApplication>
 
+#include "platform/date_time.h"
+
 #include "extraction_fixture.h"
+#include "definitions/text_lists.h"
+#include "extraction/board_list_refresh.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "support/http_test_server.h"
@@ -108,6 +112,91 @@ TEST_F(EndToEnd, AServedFeedBecomesHeadlinesAndHistory) {
   ASSERT_EQ(history.size(), 3u);
   EXPECT_EQ(FieldOf(history[0], 3), SJ(second[0].second));
   EXPECT_EQ(history[1], HistoryLine(TodayDayNumber(), "", false, SJ(first[1].second), site + "1.html"));
+}
+
+// The board menu served by a local server: the menu command's rebuild runs
+// on bar 0's round driver, the boards and "BoardList.txt" appear, and a
+// chosen board's thread titles come up on the bar. A failing menu changes
+// nothing and says why.
+TEST_F(EndToEnd, TheBoardMenuBecomesBoardsAndABoardItsThreadTitles) {
+  std::string menu = SJ("<html><body>\n<B>ニュース</B><BR>\n<A HREF=/newsplus/>ニュース速報+</A><br>\n"
+                        "<A HREF=/poverty/>ニュース速報</A><br>\n<B>学問</B><BR>\n<A HREF=/math/>数学</A><br>\n"
+                        "<A HREF=/sci/>理系全般</A><br>\n<B>チャット</B><BR>\n</body></html>\n");
+  server.On("/bbsmenu.html", ScriptedReply::Page(QByteArray::fromStdString(menu)));
+  server.On("/newsplus/", ScriptedReply::Page(QByteArray::fromStdString(SJ(
+                              "<a name=\"menu\"></a>\n<a href=\"/test/read.cgi/newsplus/1/l50\">1: 初雪を観測した (12)</a>\n"
+                              "<a href=\"/test/read.cgi/newsplus/2/l50\">2: 新しい駅が開業した (3)</a>\n"
+                              "<a href=\"subback.html\">スレッド一覧はこちら</a>\n"))));
+  AddDefinition(server.Url("/own.html"), [](NewsDefinition& d) { d.Patrol = 0; }, "自分のサイト");
+  NewsList().BoardMenuUrl = server.Url("/bbsmenu.html");
+
+  BoardListRefresh refresh(check);
+  std::vector<std::pair<std::string, bool>> told;
+  int saves = 0;
+  refresh.SetHooks({[&] { return ++saves > 0; }, {}, {},
+                    [&](const std::string& text, bool failed) { told.push_back({platform::SjisToUtf8(text), failed}); },
+                    {}});
+  PatrolHooks hooks;
+  hooks.boardWorkTick = [&] { return refresh.Tick(); };
+  hooks.boardRefreshRunning = [&] { return refresh.Running(); };
+  check.Patrol().SetHooks(hooks);
+  refresh.Request(true);
+  ASSERT_TRUE(Round());
+  ASSERT_TRUE(WaitUntil([&] { return !refresh.Requested(); }, 10000));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_FALSE(told[0].second) << told[0].first;
+  EXPECT_EQ(told[0].first, "板一覧を更新しました（2カテゴリ、4板）");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(textLists().BoardList, (std::vector<std::string>{SJ("ニュース"), SJ("学問")}));
+  EXPECT_EQ(ReadFile(folder.path() + "/BoardList.txt"), SJ("ニュース\r\n学問\r\n"));
+  const int menuIndex = FindBoardListDefinition(NewsList());
+  ASSERT_GE(menuIndex, 0);
+  EXPECT_FALSE(Def(menuIndex).Patrol);
+  int plus = -1;
+  for (int i = 0; i < NewsList().Count; ++i)
+    if (FieldText(Def(i).Title) == SJ("ニュース速報+")) plus = i;
+  ASSERT_GE(plus, 0);
+  EXPECT_EQ(FieldText(Def(plus).Url), server.Url("/newsplus/"));
+  EXPECT_EQ(FieldText(Def(0).Title), SJ("自分のサイト0"));
+
+  // The user picks the board: its thread titles are the bar's headlines.
+  Def(plus).Patrol = 1;
+  ASSERT_TRUE(Round());
+  ASSERT_TRUE(WaitUntil([&] { return barHeadlines(0).LinkDefinition == plus; }, 10000));
+  EXPECT_EQ(Headlines(), (std::vector<Shown>{{"1: 初雪を観測した (12)", server.Url("/test/read.cgi/newsplus/1/l50")},
+                                             {"2: 新しい駅が開業した (3)", server.Url("/test/read.cgi/newsplus/2/l50")}}));
+
+  // The menu is gone from the server: the boards stay, the user is told.
+  const int count = NewsList().Count;
+  server.On("/bbsmenu.html", ScriptedReply::Page("Not Found", 404));
+  refresh.Request(true);
+  ASSERT_TRUE(Round());
+  ASSERT_TRUE(WaitUntil([&] { return !refresh.Requested(); }, 10000));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[1].second);
+  EXPECT_NE(told[1].first.find("板一覧を取得できませんでした"), std::string::npos) << told[1].first;
+  EXPECT_EQ(NewsList().Count, count);
+  EXPECT_EQ(refresh.LastFailure(), BoardRefreshFailure::FetchFailed);
+}
+
+// The round's end asks for a rebuild only when one is due.
+TEST_F(EndToEnd, TheRoundsEndAsksForTheBoardListOnlyWhenDue) {
+  BoardListRefresh refresh(check);
+  settings().Itaget = true;
+  settings().ItaUpdateInterval = 5;
+  textLists().BoardList.assign(12, SJ("板"));
+  test::WriteFile(folder.path() + "/BoardList.txt", "x\r\n");
+  NewsList().BoardListDate = platform::NowDayCount() - 1;
+  refresh.RoundEnded();
+  EXPECT_FALSE(refresh.Requested());
+  NewsList().BoardListDate = platform::NowDayCount() - 6;
+  refresh.RoundEnded();
+  EXPECT_TRUE(refresh.Requested());
+
+  BoardListRefresh off(check);
+  settings().Itaget = false;
+  off.RoundEnded();
+  EXPECT_FALSE(off.Requested());
 }
 
 }  // namespace

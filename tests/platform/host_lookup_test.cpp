@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "platform/loopback_only.h"
 #include "support/http_test_server.h"
 
 namespace lumetra::platform {
@@ -58,6 +59,32 @@ TEST(HostLookup, AbortedOrOrphanedLookUpsNeverAnswer) {
   gone.reset();
   test::RunEventsFor(300);
   EXPECT_EQ(calls, 0);
+}
+
+// The test suite runs kept on this machine: names beyond it never resolve,
+// and a connection to a foreign address is never opened, whatever address a
+// page or a default may name.
+TEST(HostLookup, ARunKeptOnThisMachineReachesNothingElse) {
+  App a;
+  ASSERT_TRUE(LoopbackOnly());
+  struct Case {
+    const char* name;
+    bool loopback;
+  } cases[] = {{"localhost", true}, {"127.0.0.1", true}, {"127.4.5.6", true}, {"[::1]", true},
+               {"example.com", false}, {"192.0.2.1", false}, {"10.0.0.1", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsLoopbackName(c.name), c.loopback);
+  }
+  QObject context;
+  bool called = false;
+  HostLookupResult result{"x", {"x"}};
+  LookUpHost("192.0.2.1", &context, [&](const HostLookupResult& r) {
+    called = true;
+    result = r;
+  });
+  ASSERT_TRUE(lumetra::test::WaitUntil([&] { return called; }, 5000));
+  EXPECT_TRUE(result.addresses.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The history list of a definition: the line format, reading the file, and
 // the merge rules per kind of definition.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +148,25 @@ TEST_F(MergeFile, AFullHistoryLosesItsOldestLines) {
   EXPECT_EQ(FieldOf(after[1], 3), "Fresh headline A");
   EXPECT_EQ(FieldOf(after[9], 3), "Old headline 7");
   EXPECT_FALSE(barHeadlines(0).Merging);
+}
+
+TEST_F(MergeFile, AnUnchangedHistoryIsNotWrittenAgain) {
+  const std::string path = NewsList().ListPath(index);
+  Lines history;
+  ASSERT_TRUE(MergeHistory(0, index, history, {Line(11, "Fresh headline A", "a")}));
+  auto inode = [&path] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  // The same page parsed again: nothing new, the file stays as it was.
+  ASSERT_TRUE(MergeHistory(0, index, history, {Line(11, "Fresh headline A", "a")}));
+  EXPECT_EQ(inode(), first);
+  // Something new is written (a new file takes the old one's place).
+  ASSERT_TRUE(MergeHistory(0, index, history, {Line(11, "Fresh headline B", "b")}));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(ReadHistoryList(path, 500).size(), 2u);
 }
 
 TEST_F(MergeFile, NoMergeWhileOneRunsOrWhileClosing) {

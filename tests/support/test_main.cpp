@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (lumetra::test::g_home + "/data").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", lumetra::test::g_home.c_str(), 1);
   ::unsetenv("LUMETRA_DATA_DIR");
+  // Nothing a test starts may reach beyond this machine.
+  ::setenv("LUMETRA_LOOPBACK_ONLY", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   QDir(QString::fromStdString(lumetra::test::g_home)).removeRecursively();

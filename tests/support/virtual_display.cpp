@@ -13,7 +13,7 @@ bool ProgramsAvailable(const QStringList& programs) {
   return true;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const char* screen) {
   if (!ProgramsAvailable({"Xvfb"})) {
     problem_ = "Xvfb is not installed";
     return;
@@ -22,7 +22,7 @@ VirtualDisplay::VirtualDisplay() {
   // ready, so tests running side by side never race for a number.
   auto server = std::make_unique<QProcess>();
   server->setStandardErrorFile(QProcess::nullDevice());
-  server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  server->start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
   if (!server->waitForStarted(5000)) {
     problem_ = "Xvfb does not start";
     return;
@@ -45,6 +45,8 @@ VirtualDisplay::VirtualDisplay() {
   server_ = std::move(server);
   name_ = ":" + std::to_string(number);
 }
+
+qint64 VirtualDisplay::Pid() const { return server_ ? server_->processId() : 0; }
 
 VirtualDisplay::~VirtualDisplay() {
   if (!server_) return;

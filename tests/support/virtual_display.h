@@ -10,13 +10,16 @@ namespace lumetra::test {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // `screen`: Xvfb's screen size and depth, "WxHxD".
+  explicit VirtualDisplay(const char* screen = "1024x768x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool Ok() const { return !name_.empty(); }
   const std::string& Name() const { return name_; }  // ":5"
+  // The server's process (0 when it does not run).
+  qint64 Pid() const;
   // Why the display could not be started.
   const std::string& Problem() const { return problem_; }
 

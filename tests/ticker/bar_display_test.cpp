@@ -1,12 +1,14 @@
 // Bars on a real (virtual) X display: the reservation a window manager reads
 // is set for the docked edge and goes when the bar floats, auto-hides or
-// closes; the window is a dock while docked; closing writes the bar's key.
+// closes; the window is a dock while docked; closing writes the bar's key;
+// a bar wholly covered by another window stops scrolling until it shows again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QProcess>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "forecast_bar_support.h"
 #include "ticker/bar_news.h"
 #include "support/display_application.h"
+#include "ticker/scroll_thread.h"
 #include "ticker/ticker_bar.h"
 
 namespace lumetra {
@@ -189,6 +192,33 @@ TEST_F(BarOnDisplay, AForecastScrollsOnADockedBarAndStandsAsATableOnAFloatingOne
     EXPECT_TRUE(grab.waitForFinished(20000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
   }
   settings().NewsMonitorKaze[1] = false;
+TEST_F(BarOnDisplay, AWhollyCoveredBarTakesNoStepsAndGoesOnWhenUncovered) {
+  TNewsMonitor* bar = CreateNewsMonitor(0);
+  ASSERT_TRUE(bar->LightStr1->ShowActive());
+  const ScrollClock& clock = ScrollClock::Instance();
+  auto stepsOver = [&clock](int ms) {
+    const int64_t from = clock.Steps();
+    Pump(ms);
+    return clock.Steps() - from;
+  };
+  // The window system is asked to report coverage once the bar has settled.
+  const int64_t first = clock.Steps();
+  Pump(1500);
+  ASSERT_TRUE(test::PumpUntil([&] { return clock.Steps() > first + 20; })) << "not scrolling to begin with";
+  QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  cover.setGeometry(bar->geometry().adjusted(-10, -10, 10, 10));
+  cover.show();
+  ASSERT_TRUE(test::PumpUntil([&] { return stepsOver(300) == 0; }, 3000)) << "still stepping under a cover";
+  const int64_t wakes = clock.Wakes();
+  EXPECT_EQ(stepsOver(1000), 0);
+  EXPECT_EQ(clock.Wakes(), wakes);
+  // Half uncovered: it moves again.
+  cover.setGeometry(bar->geometry().adjusted(-10, -10, -bar->width() / 2, 10));
+  EXPECT_TRUE(test::PumpUntil([&] { return stepsOver(200) > 3; }, 3000)) << "not going on when half uncovered";
+  cover.setGeometry(bar->geometry().adjusted(-10, -10, 10, 10));
+  ASSERT_TRUE(test::PumpUntil([&] { return stepsOver(300) == 0; }, 3000));
+  cover.hide();
+  EXPECT_TRUE(test::PumpUntil([&] { return stepsOver(200) > 3; }, 3000)) << "not going on when uncovered";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "core/app_state.h"
 #include "core/settings.h"
@@ -18,17 +19,28 @@ namespace {
 
 using test::TickerFixture;
 
-// Runs the user-interface thread for a while (the thread's steps arrive as
-// queued calls).
+// Runs the user-interface thread for a while (the frame clock's steps run there).
 void Pump(int ms) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs it until `done` holds (false when it did not within `ms`): a busy
+// machine may take longer than usual to give the clock its wake-ups.
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
 // A shown, active ticker whose gate only lacks its thread.
 struct GateFixture : TickerFixture {
-  GateFixture() : TickerFixture(2) {
+  explicit GateFixture(int number = 2) : TickerFixture(number) {
     SetLook(1);
     SetLines({"シフトキーで止まる見出し", "二本目"});
     ticker->StartShow();
@@ -137,6 +149,71 @@ TEST(ScrollThreadTest, PacesStepsAndEndsCleanly) {
   EXPECT_FALSE(f.bar->Thread);  // it freed itself
   bars()[2] = DefaultBarTable()[2];
   settings().NewsThreadLevel = 0;
+}
+
+// A ticker that scrolls with a step about every millisecond, on a long line
+// so that its offset only grows.
+struct FastFixture : GateFixture {
+  explicit FastFixture(int number = 2) : GateFixture(number) {
+    std::string longLine;
+    for (int i = 0; i < 60; ++i) longLine += "長い見出しがずっと続く";
+    SetLines({longLine});
+    ticker->StartShow();
+    SetShiftKeyProbe([] { return false; });
+    settings().NewsThreadLevel = 3;
+    bars()[number].Speed = 60;
+    StartScrollThread(*bar);
+    bar->Thread->Running = 1;
+  }
+  ~FastFixture() {
+    EndScrollThread(*bar, 5000);
+    bars()[bar->Number] = DefaultBarTable()[bar->Number];
+    settings().NewsThreadLevel = 0;
+  }
+};
+
+TEST(FrameClock, APausedOrHiddenBarTakesNoStepsAndWakesNothing) {
+  FastFixture f;
+  struct Case {
+    const char* what;
+    std::function<void()> hold, release;
+  };
+  const Case cases[] = {
+      {"paused while the pointer rests", [&] { f.bar->Thread->Pause[kPausePointerRest] = true; },
+       [&] { f.bar->Thread->Pause[kPausePointerRest] = false; }},
+      {"hidden", [&] { f.host->hide(); }, [&] { f.host->show(); }},
+      {"run out", [&] { f.bar->Thread->Running = 0; }, [&] { f.bar->Thread->Running = 1; }},
+  };
+  const ScrollClock& clock = ScrollClock::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = f.ticker->ScrollOffset;
+    ASSERT_TRUE(PumpUntil([&] { return f.ticker->ScrollOffset > before + 10; })) << "not scrolling to begin with";
+    c.hold();
+    Pump(20);  // a wake-up already planned may still come
+    const int64_t wakes = clock.Wakes(), steps = clock.Steps();
+    const int offset = f.ticker->ScrollOffset;
+    Pump(1000);
+    EXPECT_EQ(clock.Wakes(), wakes);
+    EXPECT_EQ(clock.Steps(), steps);
+    EXPECT_EQ(f.ticker->ScrollOffset, offset);
+    c.release();
+    EXPECT_TRUE(PumpUntil([&] { return f.ticker->ScrollOffset > offset; })) << "it does not go on";
+  }
+}
+
+TEST(FrameClock, BarsOfOneSpeedStepOnTheSameWakeUp) {
+  FastFixture a(2), b(3);
+  a.host->show();
+  b.host->show();
+  Pump(50);
+  const ScrollClock& clock = ScrollClock::Instance();
+  const int64_t wakes = clock.Wakes(), steps = clock.Steps();
+  const int fromA = a.ticker->ScrollOffset, fromB = b.ticker->ScrollOffset;
+  EXPECT_TRUE(PumpUntil([&] { return a.ticker->ScrollOffset > fromA + 20 && b.ticker->ScrollOffset > fromB + 20; }));
+  const int64_t woke = clock.Wakes() - wakes, stepped = clock.Steps() - steps;
+  // Both bars step on nearly every wake-up (one may start a frame later).
+  EXPECT_GE(stepped, 2 * woke - 2) << woke << " wake-ups, " << stepped << " steps";
 }
 
 TEST(ScrollSpeedTest, ApplySpeedAndTheSmoothSwitch) {

@@ -1,0 +1,18 @@
+#pragma once
+// The board-list rebuild in the running program: bar 0's round driver runs
+// it, the round's end asks for it when due, the bar menu's
+// "２ちゃんねる板一覧の更新" starts it, and the user hears how it went.
+#include <memory>
+
+#include "extraction/board_list_refresh.h"
+
+namespace lumetra {
+
+class THttpCheck;
+struct SubsystemPorts;
+
+std::unique_ptr<BoardListRefresh> AttachBoardListRefresh(THttpCheck& check, SubsystemPorts& ports);
+// The menu command: a rebuild now (the round driver ticks at once).
+void RequestBoardListRebuild(BoardListRefresh& refresh, THttpCheck& check);
+
+}  // namespace lumetra
