@@ -2,6 +2,7 @@
 // TChirpels: the hidden main window. It is never shown; it owns the tray icon,
 // creates every other window, and runs the start-up and the shutdown in their
 // fixed order.
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -70,6 +71,10 @@ class TChirpels : public QWidget {
   void StartCompanionHidden();
   void CloseCompanion();
   void CreatePageCheck();
+  // Processes messages until `until` (or the shutdown).
+  void WaitProcessing(const QDeadlineTimer& until);
+
+  static constexpr int kSplashMs = 3000;
 
   StartOptions options_;
   std::unique_ptr<platform::MessagePort> port_;
@@ -82,6 +87,8 @@ class TChirpels : public QWidget {
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
+  QDeadlineTimer splashEnd_;
+  bool quietStart_ = false;  // no splash, no set-up wizard
   std::unique_ptr<BarInteraction> barInteraction_;
 };
 

@@ -54,8 +54,9 @@ ShellHub::ShellHub(QWidget* mainWindow, WindowHandle mainHandle, SubsystemPorts&
       timer2_(new QTimer(this)),
       pictures_(std::make_unique<std::array<QIcon, kTrayPictureCount>>()) {
   InstallBrowserLauncher(launcher_.get());
+  // Applying options renews what closing the dialog does: hot keys, pictures, menu.
   InstallMainWindowCalls({mainHandle, [this] { Timer2Check(); }, [this](int kind) { DisableBars(kind); },
-                          [this] { OptionsDialogClosed(); }});
+                          [this] { OptionsDialogClosed(); }, [this] { OptionsDialogClosed(); }});
   appButton_.RememberRestoreWindow(platform::ForegroundWindow());
   tip_ = CutTipText(ShortDateToday());
   tray_->setToolTip(platform::SjisToQString(tip_));

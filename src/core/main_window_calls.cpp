@@ -33,4 +33,8 @@ void OptionsDialogClosed() {
   if (Calls().optionsDialogClosed) Calls().optionsDialogClosed();
 }
 
+void OptionsApplied() {
+  if (Calls().optionsApplied) Calls().optionsApplied();
+}
+
 }  // namespace lumetra

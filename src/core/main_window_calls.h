@@ -14,6 +14,7 @@ struct MainWindowCalls {
   std::function<void()> timer2Check;
   std::function<void(int kind)> disableBars;
   std::function<void()> optionsDialogClosed;
+  std::function<void()> optionsApplied;
 };
 
 void InstallMainWindowCalls(MainWindowCalls calls);
@@ -30,5 +31,8 @@ void DisableBars(int kind);
 void PostAppButton(int kind, int restoreFlag);
 // The options dialog closed: hot keys registered anew, tray pictures reloaded.
 void OptionsDialogClosed();
+// The options dialog applied new settings: the tray's pictures and menu, and
+// the hot keys, follow them at once.
+void OptionsApplied();
 
 }  // namespace lumetra

@@ -87,7 +87,8 @@ SubsystemPorts::SubsystemPorts()
       foundList(std::make_unique<NoFoundList>()),
       dialUp(std::make_unique<NoDialUpMonitor>()),
       dialogs(std::make_unique<NoDialogs>()),
-      clock(std::make_unique<NoClockHelper>()) {}
+      clock(std::make_unique<NoClockHelper>()),
+      watchers(std::make_unique<WatchersPort>()) {}
 
 SubsystemPorts::~SubsystemPorts() = default;
 

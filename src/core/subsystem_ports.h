@@ -36,6 +36,9 @@ class MailPort {
   virtual void CloseWindow() {}
   // Shutdown: a running session says QUIT and ends.
   virtual void EndSession() {}
+  // The options changed the check interval: the next check comes no later
+  // than one new interval from now.
+  virtual void IntervalChanged() {}
 };
 
 // The bars and the page-check window.
@@ -90,6 +93,26 @@ class DialUpPort {
   virtual void ShowMonitor() = 0;
   virtual void RaiseAndBack() = 0;  // to the top and back, without activation
   virtual void SetEnabled(bool enabled) = 0;
+  // The options turned dial-up on: the monitor window is made (not shown).
+  virtual void CreateWindow() {}
+  // "自動的に接続する" changed in the options.
+  virtual void AutoDialOpenChanged(bool /*on*/) {}
+  // The set-up wizard changed the dial-up choice: it is in force at once.
+  virtual void SetDialUpInUse(bool /*inUse*/) {}
+};
+
+// The background watchers: the screen-saver watcher and the banner closer.
+// Until they exist their switches are only stored.
+class WatchersPort {
+ public:
+  virtual ~WatchersPort() = default;
+  virtual bool ScreenSaverWatchRunning() const { return false; }
+  virtual void StartScreenSaverWatch() {}
+  // Asks the watcher to end and waits for it, processing events, at most `waitMs`.
+  virtual void StopScreenSaverWatch(int /*waitMs*/) {}
+  virtual bool BannerWatchRunning() const { return false; }
+  virtual void StartBannerWatch() {}
+  virtual void StopBannerWatch(int /*waitMs*/) {}
 };
 
 // The dialogs the main window opens.
@@ -102,6 +125,8 @@ class DialogsPort {
   virtual bool OptionsOpen() const = 0;
   virtual void FocusOptions() = 0;
   virtual void OpenOptions(int bar) = 0;  // creates and shows the dialog for that bar
+  // The same with page `page` (the tree's page number) shown first.
+  virtual void OpenOptionsAt(int bar, int /*page*/) { OpenOptions(bar); }
   virtual bool DefinitionEditorOpen() const = 0;
   // Opens the definition editor on one definition; true when it reports a change.
   // false, opening nothing, when there is no editor.
@@ -118,6 +143,16 @@ class DialogsPort {
   virtual void OpenDefinitionExport(int /*bar*/) {}
   // "ヘッドラインニュースＵＲＬのインポート": a file chosen and imported for the bar.
   virtual void ImportDefinitionFile(int /*bar*/) {}
+  // Start-up: the set-up wizard, modally; true when it was completed.
+  virtual bool RunSetupWizard() { return false; }
+  // The opening splash ("OpeningDsp_").
+  virtual void ShowSplash() {}
+  virtual bool SplashShowing() const { return false; }
+  virtual void CloseSplash() {}
+  // Shutdown: the dialogs still open close without taking anything.
+  virtual void CloseAll() {}
+  // "透明度" of bar `bar`: the opacity dialog on it.
+  virtual void OpenBarOpacity(int /*bar*/) {}
 };
 
 // Clock synchronisation through its helper program.
@@ -139,6 +174,7 @@ struct SubsystemPorts {
   std::unique_ptr<DialUpPort> dialUp;
   std::unique_ptr<DialogsPort> dialogs;
   std::unique_ptr<ClockPort> clock;
+  std::unique_ptr<WatchersPort> watchers;
 };
 
 }  // namespace lumetra
