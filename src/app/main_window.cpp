@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QPalette>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include "app/background_watchers.h"
 #include "app/board_list_duty.h"
 #include "app/shell_hub.h"
+#include "app/tray_pictures_ui.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
 #include "dialogs/definition_menu_ui.h"
@@ -87,7 +89,12 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   ports_ = std::make_unique<SubsystemPorts>();
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
-  ports_->dialogs = MakeDialogWindows();
+  DialogWindowsContext dialogs;
+  dialogs.ports = ports_.get();
+  dialogs.version = LUMETRA_VERSION;
+  dialogs.builtInPicture = [](int image) { return BuiltInTrayImage(image); };
+  dialogs.pictureFile = [](const std::string& path) { return LoadIconFile(platform::SjisToUtf8(path)); };
+  ports_->dialogs = MakeDialogWindows(std::move(dialogs));
   ports_->mail = MakeMailWindowPort();
   CreateDialUpMonitor();
   ports_->clock = MakeClockPort();
@@ -103,6 +110,7 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
   };
+  services.opacity = [this](int bar) { ports_->dialogs->OpenBarOpacity(bar); };
   services.boardListUpdate = [this](int) {
     if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
   };
@@ -166,8 +174,14 @@ void TChirpels::FormCreate() {
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
-  // The start-up sound plays with the opening splash (the splash window
-  // itself joins here when it is built).
+  // The opening splash stays at least three seconds. Scripted starts
+  // (LUMETRA_QUIET_START) skip it and the set-up wizard.
+  quietStart_ = qEnvironmentVariableIsSet("LUMETRA_QUIET_START");
+  if (settings().OpeningDsp_ && !quietStart_) {
+    splashEnd_.setRemainingTime(kSplashMs);
+    ports_->dialogs->ShowSplash();
+  }
+  // The start-up sound plays with the opening splash.
   SetSystemBeep(platform::SystemBeep);
   SoundStartUp(settings().OpeningDsp_);
 
@@ -227,6 +241,14 @@ void TChirpels::CleanTemporaryFiles() {
     if (!temp.remove(name)) break;
 }
 
+void TChirpels::WaitProcessing(const QDeadlineTimer& until) {
+  // Messages go on meanwhile; a shutdown ends the wait (it leaves every loop).
+  if (until.hasExpired() || app().QuitAllowed) return;
+  QEventLoop loop;
+  QTimer::singleShot(std::max<qint64>(0, until.remainingTime()), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
@@ -240,8 +262,13 @@ void TChirpels::OnStartup() {
     platform::ShowMessage(text, platform::PromptIcon::Warning);
     if (st.QuitAllowed) return;
   }
-  // The set-up wizard and the splash come up here as they are built; then
-  // dial-up, the mail window, the page-check window and the bars.
+  // The set-up wizard until it has once been completed; the splash gives way to it.
+  if (!settings().SetupQ && !quietStart_) {
+    ports_->dialogs->CloseSplash();
+    ports_->dialogs->RunSetupWizard();
+    if (st.QuitAllowed) return;
+  }
+  // Dial-up, then the mail window, the page-check window and the bars.
   if (settings().DialUpConnect && dialUp_->RemoteLoaded()) {
     // No line open: the default entry is offered. The address follows by
     // itself when the line comes up; the start does not wait for it.
@@ -255,6 +282,11 @@ void TChirpels::OnStartup() {
     // Bar 0 always, the others when set visible; each takes its patrol over.
     if (!settings().NewsMonitorVisible[n] && n != 0) continue;
     if (NewsMonitorOf(n) == nullptr) CreateNewsMonitor(n);
+    if (st.QuitAllowed) return;
+  }
+  if (ports_->dialogs->SplashShowing()) {
+    WaitProcessing(splashEnd_);
+    ports_->dialogs->CloseSplash();
     if (st.QuitAllowed) return;
   }
   shell_->AddTrayIcon();
@@ -422,6 +454,8 @@ void TChirpels::closeEvent(QCloseEvent* event) {
 void TChirpels::FormClose() {
   AppState& st = app();
   if (st.Closing) return;
+  // Dialogs still open close first, taking nothing (an open wizard is cancelled).
+  ports_->dialogs->CloseAll();
   readAloud().CloseSpeechPrograms();
   CloseCompanion();
   st.Closing = true;
@@ -436,6 +470,7 @@ void TChirpels::FormClose() {
   // The mail window, then the bars, 0 to 5, each saving its own settings;
   // then fetching stops, a half-received page left uncommitted.
   ports_->mail->CloseWindow();
+  ports_->dialogs->CloseColourEditor();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);

@@ -2,6 +2,7 @@
 // TChirpels: the hidden main window. It is never shown; it owns the tray icon,
 // creates every other window, and runs the start-up and the shutdown in their
 // fixed order.
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -78,6 +79,10 @@ class TChirpels : public QWidget {
   void CreateDialUpMonitor();
   // LocalAddress changed: the tray's picture, the patrol and the mail check follow.
   void OnAddressChanged();
+  // Processes messages until `until` (or the shutdown).
+  void WaitProcessing(const QDeadlineTimer& until);
+
+  static constexpr int kSplashMs = 3000;
 
   StartOptions options_;
   std::unique_ptr<platform::MessagePort> port_;
@@ -91,6 +96,8 @@ class TChirpels : public QWidget {
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
+  QDeadlineTimer splashEnd_;
+  bool quietStart_ = false;  // no splash, no set-up wizard
   std::unique_ptr<BarInteraction> barInteraction_;
   std::unique_ptr<BackgroundWatchers> watchers_;
 };

@@ -54,6 +54,7 @@ ShellHub::ShellHub(QWidget* mainWindow, WindowHandle mainHandle, SubsystemPorts&
       timer2_(new QTimer(this)),
       pictures_(std::make_unique<std::array<QIcon, kTrayPictureCount>>()) {
   InstallBrowserLauncher(launcher_.get());
+  // Applying options renews what closing the dialog does: hot keys, pictures, menu.
   InstallMainWindowCalls({mainHandle, [this] { Timer2Check(); }, [this](int kind) { DisableBars(kind); },
                           [this] { OptionsDialogClosed(); },
                           [this] {
@@ -61,7 +62,8 @@ ShellHub::ShellHub(QWidget* mainWindow, WindowHandle mainHandle, SubsystemPorts&
                           },
                           [this] {
                             if (dialUpSettings_) dialUpSettings_();
-                          }});
+                          },
+                          [this] { OptionsDialogClosed(); }});
   appButton_.RememberRestoreWindow(platform::ForegroundWindow());
   tip_ = CutTipText(ShortDateToday());
   tray_->setToolTip(platform::SjisToQString(tip_));

@@ -41,4 +41,8 @@ void DialUpSettingsChanged() {
   if (Calls().dialUpSettingsChanged) Calls().dialUpSettingsChanged();
 }
 
+void OptionsApplied() {
+  if (Calls().optionsApplied) Calls().optionsApplied();
+}
+
 }  // namespace lumetra

@@ -16,6 +16,7 @@ struct MainWindowCalls {
   std::function<void()> optionsDialogClosed;
   std::function<void()> watcherSettingsChanged;
   std::function<void()> dialUpSettingsChanged;
+  std::function<void()> optionsApplied;
 };
 
 void InstallMainWindowCalls(MainWindowCalls calls);
@@ -39,5 +40,8 @@ void WatcherSettingsChanged();
 // ...): the connection monitor takes them over (turning "DialUpConnect" on
 // loads the remote-access service and makes the monitor's window).
 void DialUpSettingsChanged();
+// The options dialog applied new settings: the tray's pictures and menu, and
+// the hot keys, follow them at once.
+void OptionsApplied();
 
 }  // namespace lumetra

@@ -112,6 +112,12 @@ void PatrolScheduler::Stop() {
   stepTimer_->Stop();
 }
 
+void PatrolScheduler::SetInterval(int bar, int minutes) {
+  bar = Clamp(bar);
+  bars_[bar].intervalMinutes = minutes;
+  if (bars_[bar].exists && patrolTimers_[bar]->IsActive()) ArmPatrol(bar, NormalInterval(bar));
+}
+
 void PatrolScheduler::OnPatrolTimer(int bar) {
   bar = Clamp(bar);
   patrolTimers_[bar]->Stop();

@@ -107,6 +107,10 @@ class PatrolScheduler : public QObject {
   void StopBar(int bar);
   // The fetcher window closes: every timer stops, nothing starts again.
   void Stop();
+  // The bar's patrol interval changed (options): a patrol timer that is
+  // waiting starts again with the new interval from now; a round in progress
+  // goes on and arms the timer with it when it ends.
+  void SetInterval(int bar, int minutes);
 
   // The bar's patrol timer fired.
   void OnPatrolTimer(int bar);
