@@ -6,10 +6,10 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev libxcb-xkb-dev
+  libxcb1-dev libxcb-xkb-dev libxcb-screensaver0-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-noto-cjk
   qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin
@@ -19,6 +19,7 @@ PACKAGES=(
   squid dovecot-pop3d openssl
   desktop-file-utils libxml2-utils
   weston xwayland
+  dbus-daemon python3-dbus python3-gi iproute2
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer); the build skips them without
 )
 

@@ -9,6 +9,7 @@
 #include "core/data_folder.h"
 #include "core/settings.h"
 #include "definitions/default_set.h"
+#include "dialup/address_keeper.h"
 #include "extraction/page_line.h"
 #include "extraction/parse_definition.h"
 #include "platform/file_io.h"
@@ -118,6 +119,11 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   bar.intervalMinutes = bars()[kConsoleBar].PatrolInterval;
   bar.client = &client;
   patrol.StartBar(kConsoleBar);
+  // The console has no connection monitor: the address is followed here, so
+  // a ticker started before the network was up patrols once it is.
+  LocalAddressKeeper keeper([&patrol] {
+    if (UpdateLocalAddressFromInterfaces()) patrol.LineChanged();
+  });
 
   const int code = application.exec();
   patrol.StopBar(kConsoleBar);

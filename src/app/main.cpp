@@ -2,6 +2,9 @@
 // the running copy and ends.
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -113,6 +116,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Lumetra");
   QApplication::setOrganizationName("TARVO");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs (files, fonts, colours) and buttons speak Japanese as the program does.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   platform::InstallMessageBoxPrompts();
   platform::X11HotKeys hotKeys;
   platform::SetHotKeyRegistrar(&hotKeys);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QPalette>
 #include <QScreen>
@@ -21,20 +22,26 @@
 #include "core/main_window_calls.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "app/background_watchers.h"
 #include "app/board_list_duty.h"
 #include "app/shell_hub.h"
+#include "app/tray_pictures_ui.h"
 #include "definitions/default_set.h"
 #include "definitions/text_lists.h"
 #include "dialogs/information_form_ui.h"
 #include "dialogs/definition_menu_ui.h"
+#include "dialup/dial_up_monitor.h"
+#include "dialup/dial_up_window_ui.h"
 #include "dialogs/dialog_windows_ui.h"
 #include "interaction/bar_menu_ui.h"
+#include "interaction/read_ahead_ui.h"
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
 #include "platform/bell_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
+#include "platform/remote_access.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
@@ -49,6 +56,8 @@
 #include "voice/event_sounds.h"
 #include "voice/read_aloud.h"
 #include "utilities/plugin_runner.h"
+#include "watch/watch_windows_ui.h"
+#include "utilities/clock_sync.h"
 
 namespace lumetra {
 
@@ -89,8 +98,16 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   SetPluginRunner(plugins_.get());
   ports_->lists = std::make_unique<DefinitionLists>();
   ports_->news = MakeBarsNewsPort();
-  ports_->dialogs = MakeDialogWindows();
+  DialogWindowsContext dialogs;
+  dialogs.ports = ports_.get();
+  dialogs.version = LUMETRA_VERSION;
+  dialogs.builtInPicture = [](int image) { return BuiltInTrayImage(image); };
+  dialogs.pictureFile = [](const std::string& path) { return LoadIconFile(platform::SjisToUtf8(path)); };
+  ports_->dialogs = MakeDialogWindows(std::move(dialogs));
   ports_->mail = MakeMailWindowPort();
+  CreateDialUpMonitor();
+  ports_->clock = MakeClockPort();
+  watchers_ = std::make_unique<BackgroundWatchers>(DesktopWatcherTargets());
   // The bars' menus, and the bars as the definition editor and the imports see them.
   BarMenuServices services;
   services.optionsAvailable = [this] { return ports_->dialogs->OptionsAvailable(); };
@@ -106,21 +123,39 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
   services.readAloud = [](int, int item) {
     if (item == 0) readAloud().Toggle();
   };
+  services.opacity = [this](int bar) { ports_->dialogs->OpenBarOpacity(bar); };
   services.boardListUpdate = [this](int) {
     if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
   };
+  // The keyword watch, the found-URL list (with the keyword-hit sound) and
+  // the article list.
+  watch_ = std::make_unique<WatchWindows>([] { SoundKeywordFound(false); });
+  watch_->AddMenuServices(services);
+  ports_->foundList = watch_->MakeFoundListPort();
   barInteraction_ = std::make_unique<BarInteraction>(std::move(services));
+  readAhead_ = std::make_unique<ReadAhead>();
   AttachVoiceToBars();
   SetDroppedFilesHandler(HandleDroppedFiles);
   shell_ = std::make_unique<ShellHub>(this, Handle(), *ports_);
   shell_->SetExitHandler([this] { RequestExit(); });
+  shell_->SetSettingsHandlers([this] { watchers_->Apply(); },
+                              [this] {
+                                dialUp_->SettingsChanged();
+                                if (settings().DialUpConnect) dialUp_->EnsureView();
+                              });
   FormCreate();
 }
 
 TChirpels::~TChirpels() {
+  ClearMailHookFillers();
+  if (watchers_) watchers_->Stop();
   readAloud().SetHooks({});
+  readAhead_.reset();
   barInteraction_.reset();
   SetPluginRunner(nullptr);
+  // The tray no longer sees a found-URL list that is about to go.
+  ports_->foundList = std::move(SubsystemPorts().foundList);
+  watch_.reset();
   SetPageCheck(nullptr);
   if (pageCheck_) pageCheck_->Patrol().SetHooks({});
   boardRefresh_.reset();
@@ -156,11 +191,21 @@ void TChirpels::FormCreate() {
   LoadMailListAtStart(st.DataFolder);
 
   OptionsReadWrite(0);
+  // The monitor keeps the address from now on (and loads the remote-access
+  // service when dial-up is on); the watchers that are switched on start.
+  dialUp_->Start();
+  watchers_->Apply();
   shell_->LoadIcons(false);
   shell_->ApplyMenuVisibility();
 
-  // The start-up sound plays with the opening splash (the splash window
-  // itself joins here when it is built).
+  // The opening splash stays at least three seconds. Scripted starts
+  // (LUMETRA_QUIET_START) skip it and the set-up wizard.
+  quietStart_ = qEnvironmentVariableIsSet("LUMETRA_QUIET_START");
+  if (settings().OpeningDsp_ && !quietStart_) {
+    splashEnd_.setRemainingTime(kSplashMs);
+    ports_->dialogs->ShowSplash();
+  }
+  // The start-up sound plays with the opening splash.
   SetSystemBeep(platform::SystemBeep);
   SoundStartUp(settings().OpeningDsp_);
 
@@ -178,11 +223,6 @@ void TChirpels::AttachVoiceToBars() {
   attached.headlineStarted = [](const HeadlineStarted& h) { readAloud().SpeakHeadline(h.bar, h.definition, h.text); };
   attached.headlinesUpdated = [](int, bool hidden) { SoundHeadlinesShown(hidden); };
   attached.screenSaverStarted = [] { readAloud().UnloadCharacter(); };
-  // A new keyword find sounds; the found-URL list of the keyword watch joins
-  // here and keeps the sound.
-  attached.showFoundList = [](int, bool byUser) {
-    if (!byUser) SoundKeywordFound(false);
-  };
   InstallBarAttachments(std::move(attached));
 }
 
@@ -220,6 +260,14 @@ void TChirpels::CleanTemporaryFiles() {
     if (!temp.remove(name)) break;
 }
 
+void TChirpels::WaitProcessing(const QDeadlineTimer& until) {
+  // Messages go on meanwhile; a shutdown ends the wait (it leaves every loop).
+  if (until.hasExpired() || app().QuitAllowed) return;
+  QEventLoop loop;
+  QTimer::singleShot(std::max<qint64>(0, until.remainingTime()), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 void TChirpels::OnStartup() {
   AppState& st = app();
   hide();
@@ -233,8 +281,19 @@ void TChirpels::OnStartup() {
     platform::ShowMessage(text, platform::PromptIcon::Warning);
     if (st.QuitAllowed) return;
   }
-  // The set-up wizard, the splash and dial-up come up here, in this order, as
-  // they are built; then the mail window, the page-check window and the bars.
+  // The set-up wizard until it has once been completed; the splash gives way to it.
+  if (!settings().SetupQ && !quietStart_) {
+    ports_->dialogs->CloseSplash();
+    ports_->dialogs->RunSetupWizard();
+    if (st.QuitAllowed) return;
+  }
+  // Dial-up, then the mail window, the page-check window and the bars.
+  if (settings().DialUpConnect && dialUp_->RemoteLoaded()) {
+    // No line open: the default entry is offered. The address follows by
+    // itself when the line comes up; the start does not wait for it.
+    dialUp_->StartupDial();
+    PostAppButton(0, -1);
+  }
   if (settings().MailCheckGo && !ports_->mail->WindowExists()) ports_->mail->CreateWindow();
   CreatePageCheck();
   pageCheckCreated_ = true;
@@ -242,6 +301,11 @@ void TChirpels::OnStartup() {
     // Bar 0 always, the others when set visible; each takes its patrol over.
     if (!settings().NewsMonitorVisible[n] && n != 0) continue;
     if (NewsMonitorOf(n) == nullptr) CreateNewsMonitor(n);
+    if (st.QuitAllowed) return;
+  }
+  if (ports_->dialogs->SplashShowing()) {
+    WaitProcessing(splashEnd_);
+    ports_->dialogs->CloseSplash();
     if (st.QuitAllowed) return;
   }
   shell_->AddTrayIcon();
@@ -275,8 +339,16 @@ void TChirpels::CreatePageCheck() {
   };
   hooks.stepFinished = [](const StepReport&) { Timer2Check(); };
   hooks.definitionSetReceived = [this] { OnDefinitionSetReceived(); };
+  hooks.statusLine = [this](const std::string& text) { dialUp_->ShowStatus(text); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
   pageCheck_->SetHooks(std::move(hooks));
+  // The connection monitor is the patrol's gate and may hang up after a
+  // round; each fetch may be the day's first use of the network.
+  PatrolHooks patrol;
+  patrol.connectionUsable = [this] { return dialUp_->ConnectionUsable(); };
+  patrol.roundEnded = [this] { dialUp_->ArmHangUpAfterCheck(false); };
+  patrol.beforeFetch = [] { clockSync().DailyClockSync(); };
+  pageCheck_->Patrol().SetHooks(std::move(patrol));
   boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
   // Read-aloud says "being updated" instead of headlines while a bar's news
   // is fetched: bar 0 for its whole round, the others for their step.
@@ -309,6 +381,58 @@ void TChirpels::OnDefinitionSetReceived() {
     platform::PostMessage(bar0, to_bar::kRecollectAll, 0, 0);
     platform::PostMessage(bar0, to_bar::kRefreshAll, 0, 0);
   }
+}
+
+void TChirpels::CreateDialUpMonitor() {
+  dialUp_ = std::make_unique<DialUpMonitor>(platform::MakeNetworkManagerAccess());
+  DialUpHooks h;
+  h.addressChanged = [this] { OnAddressChanged(); };
+  h.mailCheckWaiting = [this] { return ports_->mail->CheckTimerRunning() && !ports_->mail->CheckRunning(); };
+  h.restartMailCheck = [this](int ms) { ports_->mail->RestartCheckTimer(ms); };
+  h.mailCheckerOn = [this] { return settings().MailCheckGo && ports_->mail->WindowExists(); };
+  h.startMailCheck = [this] { ports_->mail->RestartCheckTimer(1); };
+  h.mailSessionOpen = [this] { return ports_->mail->SessionOpen(); };
+  h.checkingAccountName = [this] {
+    const std::string name = ports_->mail->CheckingAccountName();
+    return name.empty() ? ports_->mail->CheckingAccountServer() : name;
+  };
+  h.fetchRunning = [this] { return pageCheck_ && pageCheck_->Busy(); };
+  h.dailyClockSync = [] { clockSync().DailyClockSync(); };
+  dialUp_->SetHooks(std::move(h));
+
+  DialUpWindowCalls calls;
+  calls.checkMail = [this] {
+    if (!ports_->mail->CheckRunning()) ports_->mail->StartCheck();
+  };
+  calls.startMailer = [](int mailer) { StartMailProgram(mailer == 1 ? settings().Mailer : settings().Mailer2); };
+  calls.serverCheck = [this] {
+    if (pageCheck_) pageCheck_->Patrol().RefreshAll();
+  };
+  ports_->dialUp = MakeDialUpPort(*dialUp_, std::move(calls));
+
+  // The mail check asks the monitor for the line and shows its progress there.
+  DialUpMonitor* d = dialUp_.get();
+  AddMailHookFiller([d](MailHooks& m) {
+    m.refreshConnection = [d] { d->RefreshConnection(); };
+    m.dialForMailCheck = [d](bool retry) { return d->DialForMailCheck(retry); };
+    m.dialling = [d] { return d->Dialling() || d->RedialCountdownMs() > 0; };
+    m.dialUpUp = [d] { return d->DialUpUp(); };
+    m.connectionHandle = [d] { return d->ConnectionHandle() != 0; };
+    m.redialCountdown = [d] { return d->RedialCountdownMs() > 0; };
+    m.redialsLeft = [d] { return d->RetriesLeft() > 0; };
+    m.mayDialForCheck = [d] { return d->WouldDialForCheck(); };
+    m.armHangUp = [d] { d->ArmHangUpAfterCheck(true); };
+    m.statusLine = [d](const std::string& text) { d->ShowStatus(text); };
+    m.protocolLine = [d](std::string_view line) { d->ShowProtocolLine(std::string(line)); };
+    m.clearStatus = [d] { d->ClearStatus(); };
+    m.dailyClockSync = [] { clockSync().DailyClockSync(); };
+  });
+}
+
+void TChirpels::OnAddressChanged() {
+  shell_->Timer2Check();
+  if (pageCheck_) pageCheck_->Patrol().LineChanged();
+  ports_->mail->LineChanged();
 }
 
 void TChirpels::OnHandoff() {
@@ -371,10 +495,14 @@ void TChirpels::closeEvent(QCloseEvent* event) {
 void TChirpels::FormClose() {
   AppState& st = app();
   if (st.Closing) return;
+  // Dialogs still open close first, taking nothing (an open wizard is cancelled).
+  ports_->dialogs->CloseAll();
   readAloud().CloseSpeechPrograms();
   CloseCompanion();
   st.Closing = true;
   st.QuitAllowed = true;
+  // The connection's state as it is now.
+  dialUp_->RefreshConnection();
   // A running mail session ends first: its state goes into the files saved
   // now. A check the user started is left to end as the program does.
   if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
@@ -383,11 +511,14 @@ void TChirpels::FormClose() {
   // The mail window, then the bars, 0 to 5, each saving its own settings;
   // then fetching stops, a half-received page left uncommitted.
   ports_->mail->CloseWindow();
+  ports_->dialogs->CloseColourEditor();
   CloseAllBars();
   if (pageCheck_) {
     for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);
     pageCheck_->Stop();
   }
+  // A line the program dialled goes down when "自動切断" says so.
+  dialUp_->Shutdown();
   SaveDefinitionsAtShutdown(st.DataFolder);
   RefreshBackup(JoinPath(st.DataFolder, "NewsUrl.USR"), JoinPath(st.DataFolder, "NewsBak.NU2"), 0);
   SaveColourSetsAtShutdown(st.DataFolder);
@@ -395,6 +526,8 @@ void TChirpels::FormClose() {
   OptionsReadWrite(1);
   shell_->RemoveTrayIcon();
   handoff_.reset();
+  watchers_->Stop();
+  ports_->dialUp->CloseWindow();
   shell_->Stop();
   closed_ = true;
 }

@@ -2,6 +2,7 @@
 // TChirpels: the hidden main window. It is never shown; it owns the tray icon,
 // creates every other window, and runs the start-up and the shutdown in their
 // fixed order.
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -13,11 +14,15 @@
 
 namespace lumetra {
 
+class BackgroundWatchers;
 class BarInteraction;
 class BoardListRefresh;
 class HostedPluginRunner;
+class ReadAhead;
+class DialUpMonitor;
 class ShellHub;
 class THttpCheck;
+class WatchWindows;
 
 class TChirpels : public QWidget {
  public:
@@ -51,6 +56,9 @@ class TChirpels : public QWidget {
   ShellHub& Shell() { return *shell_; }
   // The page-check window; null until the deferred start-up made it.
   THttpCheck* PageCheck() const { return pageCheck_.get(); }
+  // The connection monitor (it keeps LocalAddress) and the background watchers.
+  DialUpMonitor& DialUp() { return *dialUp_; }
+  BackgroundWatchers& Watchers() { return *watchers_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,11 +81,19 @@ class TChirpels : public QWidget {
   void CreatePageCheck();
   // 1028: the distribution page arrived in "newsurl.dat".
   void OnDefinitionSetReceived();
+  void CreateDialUpMonitor();
+  // LocalAddress changed: the tray's picture, the patrol and the mail check follow.
+  void OnAddressChanged();
+  // Processes messages until `until` (or the shutdown).
+  void WaitProcessing(const QDeadlineTimer& until);
+
+  static constexpr int kSplashMs = 3000;
 
   StartOptions options_;
   std::unique_ptr<platform::MessagePort> port_;
   std::unique_ptr<platform::HandoffServer> handoff_;
   std::unique_ptr<StartArgumentSender> sender_;
+  std::unique_ptr<DialUpMonitor> dialUp_;  // before ports_: its port uses it
   std::unique_ptr<SubsystemPorts> ports_;
   std::unique_ptr<ShellHub> shell_;  // after ports_: it uses them until it goes
   std::unique_ptr<THttpCheck> pageCheck_;
@@ -85,8 +101,13 @@ class TChirpels : public QWidget {
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;
+  std::unique_ptr<WatchWindows> watch_;
   std::unique_ptr<BarInteraction> barInteraction_;
   std::unique_ptr<HostedPluginRunner> plugins_;
+  std::unique_ptr<ReadAhead> readAhead_;
+  QDeadlineTimer splashEnd_;
+  bool quietStart_ = false;  // no splash, no set-up wizard
+  std::unique_ptr<BackgroundWatchers> watchers_;
 };
 
 }  // namespace lumetra

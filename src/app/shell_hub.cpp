@@ -54,7 +54,15 @@ ShellHub::ShellHub(QWidget* mainWindow, WindowHandle mainHandle, SubsystemPorts&
       timer2_(new QTimer(this)),
       pictures_(std::make_unique<std::array<QIcon, kTrayPictureCount>>()) {
   InstallBrowserLauncher(launcher_.get());
+  // Applying options renews what closing the dialog does: hot keys, pictures, menu.
   InstallMainWindowCalls({mainHandle, [this] { Timer2Check(); }, [this](int kind) { DisableBars(kind); },
+                          [this] { OptionsDialogClosed(); },
+                          [this] {
+                            if (watcherSettings_) watcherSettings_();
+                          },
+                          [this] {
+                            if (dialUpSettings_) dialUpSettings_();
+                          },
                           [this] { OptionsDialogClosed(); }});
   appButton_.RememberRestoreWindow(platform::ForegroundWindow());
   tip_ = CutTipText(ShortDateToday());
@@ -325,6 +333,8 @@ void ShellHub::OptionsDialogClosed() {
   } else {
     readAloud().UnloadCharacter();
   }
+  // The watchers follow their settings, also when the dialog did not say so.
+  if (watcherSettings_) watcherSettings_();
 }
 
 void ShellHub::OnHotKey(int id) {

@@ -62,6 +62,11 @@ class ShellHub : public QObject {
 
   // "終了する" runs this (the main window's exit request).
   void SetExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
+  // The options changed the watchers' or the dial-up settings.
+  void SetSettingsHandlers(std::function<void()> watchers, std::function<void()> dialUp) {
+    watcherSettings_ = std::move(watchers);
+    dialUpSettings_ = std::move(dialUp);
+  }
   // Whether Ctrl or Shift is held; the keyboard's state unless replaced (tests).
   void SetModifierSource(std::function<bool()> source);
 
@@ -108,6 +113,8 @@ class ShellHub : public QObject {
   TrayAnimator animator_;
   AppButton appButton_;
   std::function<void()> exitHandler_;
+  std::function<void()> watcherSettings_;
+  std::function<void()> dialUpSettings_;
   std::string tip_;
   bool trayAdded_ = false;
   bool unreadNewMail_ = false;

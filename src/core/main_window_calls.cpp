@@ -33,4 +33,16 @@ void OptionsDialogClosed() {
   if (Calls().optionsDialogClosed) Calls().optionsDialogClosed();
 }
 
+void WatcherSettingsChanged() {
+  if (Calls().watcherSettingsChanged) Calls().watcherSettingsChanged();
+}
+
+void DialUpSettingsChanged() {
+  if (Calls().dialUpSettingsChanged) Calls().dialUpSettingsChanged();
+}
+
+void OptionsApplied() {
+  if (Calls().optionsApplied) Calls().optionsApplied();
+}
+
 }  // namespace lumetra

@@ -14,6 +14,9 @@ struct MainWindowCalls {
   std::function<void()> timer2Check;
   std::function<void(int kind)> disableBars;
   std::function<void()> optionsDialogClosed;
+  std::function<void()> watcherSettingsChanged;
+  std::function<void()> dialUpSettingsChanged;
+  std::function<void()> optionsApplied;
 };
 
 void InstallMainWindowCalls(MainWindowCalls calls);
@@ -30,5 +33,15 @@ void DisableBars(int kind);
 void PostAppButton(int kind, int restoreFlag);
 // The options dialog closed: hot keys registered anew, tray pictures reloaded.
 void OptionsDialogClosed();
+// The options changed "ScrCheckGo2" or "BunnerCloseGo_": each background
+// watcher starts or ends as its setting now says.
+void WatcherSettingsChanged();
+// The options changed the dial-up settings ("DialUpConnect", "AutoDialOpen",
+// ...): the connection monitor takes them over (turning "DialUpConnect" on
+// loads the remote-access service and makes the monitor's window).
+void DialUpSettingsChanged();
+// The options dialog applied new settings: the tray's pictures and menu, and
+// the hot keys, follow them at once.
+void OptionsApplied();
 
 }  // namespace lumetra

@@ -161,6 +161,7 @@ std::vector<SettingRef> OptionTable(Settings& s, BarTable& bt) {
   add("NewsMonitorStop", &s.NewsMonitorStop);
   add("NewsSingleClick", &s.NewsSingleClick);
   add("Itaget", &s.Itaget);
+  add("HistoryLength", &s.HistoryLength);
   // Mail
   add("MailCheckGo", &s.MailCheckGo);
   add("MailInterval", &s.MailInterval);
@@ -178,6 +179,8 @@ std::vector<SettingRef> OptionTable(Settings& s, BarTable& bt) {
   add("MailSubjectLen", &s.MailSubjectLen);
   add("MailDataLen", &s.MailDataLen);
   add("MailAlpha", &s.MailAlpha);
+  add("MailFontName", &s.MailFontName);
+  add("MailFontSize", &s.MailFontSize);
   add("Mailer", &s.Mailer);
   add("Mailer2", &s.Mailer2);
   add("Mailer1Title", &s.Mailer1Title);

@@ -56,8 +56,8 @@ struct Settings {
   int NewsThreadLevel = 0;
   bool Itaget = true;
   int ItaUpdateInterval = 5;
-  // Headlines kept in each definition's history list (10-500). The options
-  // dialog edits it; no stored value name is known for it, so it lives for the run.
+  // Headlines kept in each definition's history list (10-500), set in the
+  // options dialog and kept as "HistoryLength".
   int HistoryLength = 100;
 
   // Article preview popup
@@ -89,6 +89,13 @@ struct Settings {
   int MailSubjectLen = 0;
   int MailDataLen = 0;
   int MailAlpha = 255;
+  // The mail window's font ("MailFontName", "MailFontSize"): its columns line
+  // up only in a fixed-pitch face, so a proportional choice keeps the size
+  // and falls back to a fixed-pitch family.
+  std::string MailFontName = "Noto Sans Mono CJK JP";
+  int MailFontSize = 9;
+  // "起動時の接続エラー及び連続接続エラーは無視する": for the run only.
+  bool MailIgnoreConnectErrors = false;
   int BackColor = 0x808000;
   std::string Mailer, Mailer2;
   std::string Mailer1Title, Mailer2Title;  // "メーラー１", "メーラー２"

@@ -36,6 +36,17 @@ class MailPort {
   virtual void CloseWindow() {}
   // Shutdown: a running session says QUIT and ends.
   virtual void EndSession() {}
+  // The machine's address changed: a check waiting for the network looks again.
+  virtual void LineChanged() {}
+  // The connection monitor: a check waiting for the line follows in `ms`.
+  virtual void RestartCheckTimer(int /*ms*/) {}
+  // A POP3 session is open.
+  virtual bool SessionOpen() const { return false; }
+  // The check timer runs (a check is waiting for its turn or for the line).
+  virtual bool CheckTimerRunning() const { return false; }
+  // The options changed the check interval: the next check comes no later
+  // than one new interval from now.
+  virtual void IntervalChanged() {}
 };
 
 // The bars and the page-check window.
@@ -90,6 +101,8 @@ class DialUpPort {
   virtual void ShowMonitor() = 0;
   virtual void RaiseAndBack() = 0;  // to the top and back, without activation
   virtual void SetEnabled(bool enabled) = 0;
+  // Shutdown: the window closes for good.
+  virtual void CloseWindow() {}
 };
 
 // The dialogs the main window opens.
@@ -102,12 +115,17 @@ class DialogsPort {
   virtual bool OptionsOpen() const = 0;
   virtual void FocusOptions() = 0;
   virtual void OpenOptions(int bar) = 0;  // creates and shows the dialog for that bar
+  // The same with page `page` (the tree's page number) shown first.
+  virtual void OpenOptionsAt(int bar, int /*page*/) { OpenOptions(bar); }
   virtual bool DefinitionEditorOpen() const = 0;
   // Opens the definition editor on one definition; true when it reports a change.
   // false, opening nothing, when there is no editor.
   virtual bool EditDefinition(int index) = 0;
   virtual void OpenColourEditor(int bar) = 0;  // brings it forward when open
   virtual bool ColourEditorAvailable() const { return false; }
+  // Shutdown: an open colour editor ends as cancelled, so that no edit the
+  // user has not confirmed is saved with the list.
+  virtual void CloseColourEditor() {}
   // The bar menu's definition items, for the bar that asks.
   // "取得ニュースのカスタマイズ": the editor, modally; true when it reports a change.
   virtual bool OpenDefinitionEditor(int /*bar*/) { return false; }
@@ -115,9 +133,19 @@ class DialogsPort {
   virtual void OpenDefinitionExport(int /*bar*/) {}
   // "ヘッドラインニュースＵＲＬのインポート": a file chosen and imported for the bar.
   virtual void ImportDefinitionFile(int /*bar*/) {}
+  // Start-up: the set-up wizard, modally; true when it was completed.
+  virtual bool RunSetupWizard() { return false; }
+  // The opening splash ("OpeningDsp_").
+  virtual void ShowSplash() {}
+  virtual bool SplashShowing() const { return false; }
+  virtual void CloseSplash() {}
+  // Shutdown: the dialogs still open close without taking anything.
+  virtual void CloseAll() {}
+  // "透明度" of bar `bar`: the opacity dialog on it.
+  virtual void OpenBarOpacity(int /*bar*/) {}
 };
 
-// Clock synchronisation through its helper program.
+// Clock synchronisation through its helper program ("時刻合わせ").
 class ClockPort {
  public:
   virtual ~ClockPort() = default;

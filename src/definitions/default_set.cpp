@@ -324,14 +324,14 @@ void LoadColourSetsAtStart(const std::string& dataFolder, const std::string& pro
   NoteDataFileRefused({path, backup, probe.LoadColourSets(backup) == ColourLoad::Loaded});
 }
 
-void SaveDefinitionsAtShutdown(const std::string& dataFolder) {
+bool SaveDefinitionsAtShutdown(const std::string& dataFolder) {
   TIPlist5& list = NewsList();
   const std::string path = platform::JoinPath(dataFolder, kDefinitionsFile);
   // A file that did not load is kept for recovery; an empty list is not
   // written where there was no file, which lets the next start install the
   // default set.
-  if (DataFileRefused(path) || (list.Count == 0 && !platform::PathExists(path))) return;
-  list.SaveDefinitions(path);
+  if (DataFileRefused(path) || (list.Count == 0 && !platform::PathExists(path))) return false;
+  return list.SaveDefinitions(path);
 }
 
 void SaveColourSetsAtShutdown(const std::string& dataFolder) {

@@ -51,7 +51,8 @@ void LoadColourSetsAtStart(const std::string& dataFolder, const std::string& pro
 // Shutdown: both files saved, except a file refused at start-up, which is
 // kept for recovery; nor is an empty definition list written where there
 // was no file.
-void SaveDefinitionsAtShutdown(const std::string& dataFolder);
+// True when the file was written.
+bool SaveDefinitionsAtShutdown(const std::string& dataFolder);
 void SaveColourSetsAtShutdown(const std::string& dataFolder);
 
 }  // namespace lumetra

@@ -27,6 +27,7 @@ std::optional<std::string> RealFileDialog(QWidget* parent, const FileDialogReque
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (request.executables) dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }

@@ -43,6 +43,7 @@ struct FileDialogRequest {
   QString defaultSuffix;    // added when the name has none
   QString folder;           // where it starts
   QString fileName;         // the name it proposes
+  bool executables = false; // only programs this user may run (and folders)
 };
 // The chosen file (UTF-8 path), nothing when cancelled.
 using FileChooser = std::function<std::optional<std::string>(QWidget* parent, const FileDialogRequest&)>;

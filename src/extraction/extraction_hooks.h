@@ -2,8 +2,8 @@
 // The places where other subsystems join the parse: the keyword watch that
 // tests every accepted headline, the weather-forecast walk of category 18
 // pages, and the plug-ins that hand over headlines of their own. Each has a
-// default that does nothing: no keywords, weather pages yield nothing, no
-// plug-in libraries can be run.
+// default: no keywords, the forecast walk of forecast_walk.h, no plug-in
+// libraries can be run.
 #include <optional>
 #include <string>
 
@@ -30,7 +30,8 @@ void SetKeywordWatch(KeywordWatch* watch);
 
 // Where the parse stands in the page: looking for the start marker, inside
 // the headline area, past the end marker, or at the end of a special
-// section (a weather walk closes its sections so).
+// section (a weather walk closes its sections so; cells are still read
+// until the walk says where to go on).
 enum class ParseArea { SeekingStart, Inside, Past, SectionEnded };
 
 // What a weather walk may do to the parse that calls it.
@@ -41,7 +42,8 @@ class WeatherParse {
   virtual int Definition() const = 0;
   virtual bool Background() const = 0;
   virtual ParseArea AreaState() const = 0;
-  // Ending a section completes the cell being collected.
+  // Ending a section completes the cell being collected (after the area
+  // has changed, so that the walk may move it on from that cell).
   virtual void SetAreaState(ParseArea area) = 0;
   virtual void SetAcceptShort(bool on) = 0;
   // Completes the text collected so far as a cell at once.
@@ -67,14 +69,15 @@ class WeatherWalk {
   virtual void Begin(WeatherParse& parse) = 0;
   virtual void Line(WeatherParse& parse, const std::string& lowerLine) = 0;
   virtual void Cell(WeatherParse& parse, const HeadlineRows& rows) = 0;
-  virtual bool TdOnly() const = 0;
-  virtual bool TakePictureText() const = 0;
+  virtual bool TdOnly(const WeatherParse& parse) const = 0;
+  virtual bool TakePictureText(const WeatherParse& parse) const = 0;
   // At the end of a foreground parse: the ticker's weather mode and weekly
   // table follow the bar's placement.
   virtual void Finish(WeatherParse& parse) = 0;
 };
 
-// nullptr (the default): weather definitions yield no headlines.
+// The forecast walk of forecast_walk.h unless another is installed;
+// nullptr puts it back.
 WeatherWalk* weatherWalk();
 void SetWeatherWalk(WeatherWalk* walk);
 

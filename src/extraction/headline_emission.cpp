@@ -26,7 +26,7 @@ void PageScanner::Complete(size_t resume) {
   } else if (weather_) {
     RowSplitOptions o = split_;
     o.acceptShort = true;
-    if (RowSplit(rows, o) && weatherWalk()) weatherWalk()->Cell(*this, rows);
+    if (RowSplit(rows, o)) weatherWalk()->Cell(*this, rows);
   } else {
     Emit(rows, address);
   }

@@ -19,7 +19,7 @@ PageScanner::EndMatch PageScanner::EndTagAt(size_t p) const {
     for (const char* t : {"/rdf:", "</item>", "</description>"})
       if (size_t n = line_.TagAt(p, t)) return {n};
   }
-  if (weather_ && def_.EndTag == kEndTagTdOrBr && weatherWalk() && weatherWalk()->TdOnly()) {
+  if (weather_ && def_.EndTag == kEndTagTdOrBr && weatherWalk() && weatherWalk()->TdOnly(*this)) {
     if (size_t n = line_.TagAt(p, "</td>")) return {n};
   } else {
     for (const std::string& t : endAlternatives_)

@@ -82,19 +82,19 @@ PageScanner::PageScanner(const ParseRun& run, ParseOutcome& out)
 }
 
 void PageScanner::Run(CacheLines& lines) {
-  if (weather_ && weatherWalk()) weatherWalk()->Begin(*this);
+  if (weather_) weatherWalk()->Begin(*this);
   std::string raw;
   while (!stop_ && lines.Next(raw)) {
     if (!Step()) break;
     ++out_.linesRead;
     ProcessLine(raw);
   }
-  if (weather_ && weatherWalk() && !out_.stopped && !run_.background) weatherWalk()->Finish(*this);
+  if (weather_ && !out_.stopped && !run_.background) weatherWalk()->Finish(*this);
 }
 
 void PageScanner::SetAreaState(ParseArea area) {
-  if (area == ParseArea::SectionEnded && Collecting()) CompleteCell();
   area_ = area;
+  if (area == ParseArea::SectionEnded && Collecting()) CompleteCell();
 }
 
 void PageScanner::CompleteCell() {
@@ -142,9 +142,10 @@ void PageScanner::ProcessLine(std::string& raw) {
   NoteRedirect();
 
   if (weather_) {
-    if (!weatherWalk()) return;
     weatherWalk()->Line(*this, line_.Lower());
-    if (area_ != ParseArea::Inside || stop_) return;
+    // Cells are read inside a section and after its end until the walk
+    // says where to go on.
+    if (!WeatherCellsRead() || stop_) return;
     ScanLine();
     return;
   }
@@ -215,6 +216,7 @@ void PageScanner::NoteRedirect() {
 void PageScanner::ScanLine() {
   TakeBase();
   while (!stop_ && cur_ < line_.Size()) {
+    if (weather_ && !WeatherCellsRead()) return;
     switch (state_) {
       case ScanState::SeekStart:
         if (!SeekStart()) return;

@@ -118,6 +118,7 @@ class PageScanner final : public WeatherParse {
   bool Step();
   void Abort();
   bool Collecting() const { return state_ != ScanState::SeekStart && state_ != ScanState::InItem; }
+  bool WeatherCellsRead() const { return area_ == ParseArea::Inside || area_ == ParseArea::SectionEnded; }
   void ProcessLine(std::string& raw);
   bool EnterArea(size_t& from, size_t& endSearch);
   void NoteRedirect();
@@ -134,6 +135,7 @@ class PageScanner final : public WeatherParse {
   void FindStartTags(Candidate& best) const;
   void OpenHeadline(LinkForm form, const std::string& value, size_t resume);
   void OpenWeatherCell(size_t at);
+  bool WeatherPicture(size_t at);
   void OpenItem(size_t resume, ItemOpener opener);
   void DropHeadline();
 

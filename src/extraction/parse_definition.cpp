@@ -5,6 +5,8 @@
 
 #include "core/app_state.h"
 #include "extraction/extraction_hooks.h"
+#include "extraction/forecast_walk.h"
+#include "extraction/weather_store.h"
 #include "extraction/page_line.h"
 #include "extraction/page_parser.h"
 #include "platform/date_time.h"
@@ -99,7 +101,7 @@ KeywordWatch& keywordWatch() {
   return g_keywordWatch ? *g_keywordWatch : none;
 }
 void SetKeywordWatch(KeywordWatch* watch) { g_keywordWatch = watch; }
-WeatherWalk* weatherWalk() { return g_weatherWalk; }
+WeatherWalk* weatherWalk() { return g_weatherWalk ? g_weatherWalk : &BuiltInForecastWalk(); }
 void SetWeatherWalk(WeatherWalk* walk) { g_weatherWalk = walk; }
 PluginRunner* pluginRunner() { return g_pluginRunner; }
 void SetPluginRunner(PluginRunner* runner) { g_pluginRunner = runner; }
@@ -199,7 +201,6 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, con
     cache = platform::JoinPath(app().DataFolder, kAnnouncementFile);
   }
   const NewsDefinition& d = run.definition;
-  if (index >= 0 && d.Category == kCategoryWeather && !weatherWalk()) return false;
 
   std::optional<PluginOutput> plugin;
   if (index >= 0 && d.PluginDefinition) {
@@ -221,7 +222,10 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, con
     b.Background.clear();
   } else {
     b.ClearLines(run.index);
-    if (index >= 0 && d.Category != kCategorySponsor) b.Weather = d.Category == kCategoryWeather;
+    if (index >= 0 && d.Category != kCategorySponsor) {
+      b.Weather = d.Category == kCategoryWeather;
+      if (!b.Weather) barWeather(bar).WeeklyTable = false;
+    }
     b.AddLine(" " + FieldText(d.Title) + " ", {FieldText(d.Title), {}, {}}, TitleLink(d));
   }
   if (b.CounterResetPending) {

@@ -32,6 +32,11 @@ void PageScanner::ScanRows() {
 // One position that may hold a tag; true when the headline ended or the
 // scan moved elsewhere.
 bool PageScanner::SpecialAt(size_t p) {
+  // A weather cell still without text that reaches a tag on a later line
+  // (it opened at the end of the line before) looks there for its picture.
+  if (weather_ && rows_[0].empty() && (state_ == ScanState::SkipStartTag || state_ == ScanState::Row1) &&
+      line_.Byte(p) == '<' && WeatherPicture(p))
+    return true;
   for (Token (PageScanner::*kind)(size_t) :
        {&PageScanner::TableTagAt, &PageScanner::ShortCellEndAt, &PageScanner::HeadlineEndAt, &PageScanner::CommentMarkAt}) {
     const Token t = (this->*kind)(p);

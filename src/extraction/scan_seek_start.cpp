@@ -171,17 +171,24 @@ void PageScanner::OpenHeadline(LinkForm form, const std::string& value, size_t r
 void PageScanner::OpenWeatherCell(size_t at) {
   OpenHeadline(LinkForm::None, {}, at);
   acceptShort_ = true;
-  WeatherWalk* walk = weatherWalk();
-  if (!walk || !walk->TakePictureText()) return;
-  // The weather given by a picture: its alt text.
+  WeatherPicture(at);
+}
+
+// The weather given by a picture: when the walk wants it, a cell whose tag
+// at `at` is followed on its line by "img src" and alt=" takes the alt text
+// (up to its closing quote: further attributes may follow) and is complete;
+// the rest of the line is passed over.
+bool PageScanner::WeatherPicture(size_t at) {
+  if (!weatherWalk()->TakePictureText(*this)) return false;
   size_t img = line_.Find("img src", at);
-  if (img == kNotFound) return;
+  if (img == kNotFound) return false;
   size_t alt = line_.Find("alt=\"", img);
-  if (alt == kNotFound) return;
-  size_t close = line_.Find("\">", alt + 5);
+  if (alt == kNotFound) return false;
+  size_t close = line_.Find("\"", alt + 5);
   const std::string& text = line_.Text();
   rows_ = {text.substr(alt + 5, (close == kNotFound ? text.size() : close) - alt - 5), {}, {}};
   Complete(line_.Size());
+  return true;
 }
 
 void PageScanner::OpenItem(size_t resume, ItemOpener opener) {

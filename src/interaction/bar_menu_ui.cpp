@@ -77,6 +77,7 @@ void Refetch(TNewsMonitor& bar) {
 void RunArticleList(TNewsMonitor& bar) {
   TLightStr& t = *bar.LightStr1;
   HistoryPosition() = std::max(0, t.ShowIndex());
+  const int before = HistoryPosition();
   SetCurrentBarNumber(bar.Number());
   QPointer<TScrollThread> thread = bar.Bar().Thread;
   const bool held = thread && thread->Pause[kPauseBrowser];
@@ -84,8 +85,12 @@ void RunArticleList(TNewsMonitor& bar) {
   QPointer<TNewsMonitor> alive(&bar);
   Services().articleList(bar.Number());
   if (app().QuitAllowed || !alive) return;
-  // The renderer draws the line after the current one next.
-  if (HistoryPosition() < static_cast<int>(t.ShowStrings().size())) t.SetCurrentLine(HistoryPosition() - 1);
+  // The list's row i is the strip's line i + 1, and the renderer draws the
+  // line after the current one next: row i chosen, line i is the current one.
+  // Closed without a choice, the ticker goes on where it was.
+  const int chosen = HistoryPosition();
+  if (chosen != before && chosen >= 0 && chosen + 1 < static_cast<int>(t.ShowStrings().size()))
+    t.SetCurrentLine(chosen);
   if (thread) thread->Pause[kPauseBrowser] = held;
 }
 

@@ -113,6 +113,11 @@ void MailChecker::RestartCheckTimer(int ms) {
   timer1_.start(ms);
 }
 
+void MailChecker::LineChanged() {
+  if (stopped_ || checkRunning_ || timer1Busy_) return;
+  timer1_.start(0);
+}
+
 void MailChecker::CheckMailNow(bool manual) {
   if (stopped_ || checkRunning_) return;
   countdownMs_ = 0;
@@ -132,15 +137,18 @@ void MailChecker::Timer1Timer() {
     countdownClock_.restart();
     timer1_.start(static_cast<int>(std::clamp<int64_t>(ms, 1, 24 * 3600 * 1000)));
   };
-  if (st.LocalAddress == kOfflineAddress) {
+  // A line the monitor dials for a due check lets the countdown run while
+  // the machine is off line or only on its LAN.
+  const bool mayDial = s.DialUpConnect && Ask(hooks_.mayDialForCheck);
+  if (st.LocalAddress == kOfflineAddress && !mayDial) {
     // Off line: look again now and then.
     restart(Ask(hooks_.dialUpUp) ? limits_.dialUpOfflineTickMs : limits_.offlineTickMs);
     timer1Busy_ = false;
     return;
   }
   const bool canCount = !Ask(hooks_.dialling) &&
-                        (!s.DialUpConnect || Ask(hooks_.dialUpUp) || !PrivateAddress(st.LocalAddress)) && !session_ &&
-                        !(Ask(hooks_.redialCountdown) && Ask(hooks_.connectionHandle));
+                        (!s.DialUpConnect || Ask(hooks_.dialUpUp) || !PrivateAddress(st.LocalAddress) || mayDial) &&
+                        !session_ && !(Ask(hooks_.redialCountdown) && Ask(hooks_.connectionHandle));
   if (canCount) {
     timer1_.stop();
     countdownMs_ -= countdownClock_.elapsed() + 100;
@@ -171,6 +179,7 @@ void MailChecker::Timer1Timer() {
 }
 
 void MailChecker::BeginCheck() {
+  if (hooks_.dailyClockSync) hooks_.dailyClockSync();
   countdownMs_ = int64_t{settings().MailInterval} * 60000;
   result_.Clear();
   spamShown_ = false;

@@ -62,10 +62,15 @@ struct MailHooks {
   std::function<bool()> connectionHandle;   // a dial-up connection handle exists
   std::function<bool()> redialCountdown;    // a redial countdown runs
   std::function<bool()> redialsLeft;
+  // The monitor would dial the line for a check that is due (dial-up in
+  // use, "自動接続"): the countdown runs off line too.
+  std::function<bool()> mayDialForCheck;
   std::function<void()> armHangUp;
   std::function<void(const std::string& text)> statusLine;    // "<server>を探しています"
   std::function<void(std::string_view line)> protocolLine;    // the protocol trail
   std::function<void()> clearStatus;
+  // A check uses the network: the daily clock synchronisation when due.
+  std::function<void()> dailyClockSync;
   // Mail window.
   std::function<std::optional<std::string>(const std::string& current)> askPassword;  // "パスワードの再設定"
   std::function<void(const MailResultDisplay& display)> showResult;
@@ -96,10 +101,14 @@ class MailChecker : public QObject {
   void EndSession();
   // The dial-up monitor: a check waiting for the line follows soon.
   void RestartCheckTimer(int ms);
+  // The machine's address changed: the check timer looks again now rather
+  // than at its next off-line tick.
+  void LineChanged();
 
   bool CheckRunning() const { return checkRunning_; }
   bool ManualCheck() const { return manualCheck_; }
   bool SessionOpen() const { return session_ != nullptr; }
+  bool CheckTimerRunning() const { return timer1_.isActive(); }
   SessionState State() const;
   int CurrentAccount() const { return currentAccount_; }
   int64_t CountdownMs() const;

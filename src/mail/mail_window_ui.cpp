@@ -5,7 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QInputDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +20,7 @@
 #include "core/browser_launcher.h"
 #include "core/main_window_calls.h"
 #include "core/settings.h"
+#include "core/small_dialogs.h"
 #include "mail/mail_files.h"
 #include "mail/spam_list_edit_form_ui.h"
 #include "platform/fixed_text.h"
@@ -34,13 +35,22 @@ using platform::SjisToQString;
 
 namespace {
 
+std::vector<MailHookFiller>& Fillers() {
+  static std::vector<MailHookFiller> fillers;
+  return fillers;
+}
+TMailCheck* g_window = nullptr;  // the one mail window, while it exists
+
 QFont MailFont() {
   // Byte widths line up only in a font whose full-width characters are
-  // exactly two half-width ones.
-  QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+  // exactly two half-width ones: a chosen face that is not fixed-pitch gives
+  // way to one that is, in the chosen size.
+  const Settings& s = settings();
+  QFont font(SjisToQString(s.MailFontName));
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
-  font.setPointSize(9);
+  font.setPointSize(std::clamp(s.MailFontSize, 6, 72));
+  if (!QFontInfo(font).fixedPitch()) font.setFamily(QStringLiteral("Noto Sans Mono CJK JP"));
   return font;
 }
 
@@ -49,14 +59,12 @@ QColor ColourOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 
 }  // namespace
 
 std::optional<std::string> AskPasswordAgain(const std::string& current) {
-  QInputDialog dialog;
-  dialog.setWindowTitle(SjisToQString(SJ("パスワードの再設定")));
-  dialog.setLabelText(SjisToQString(SJ("パスワード")));
-  dialog.setTextEchoMode(QLineEdit::Password);
-  dialog.setTextValue(SjisToQString(current));
-  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return platform::QStringToSjis(dialog.textValue());
+  LineInputRequest request;
+  request.caption = SJ("パスワードの再設定");
+  request.text = current;
+  request.kind = LineInputKind::Masked;
+  request.passwordCharacter = '*';
+  return AskLine(request);
 }
 
 TMailCheck::TMailCheck()
@@ -87,11 +95,23 @@ TMailCheck::TMailCheck()
   hooks.askPassword = [](const std::string& current) { return AskPasswordAgain(current); };
   hooks.textOptions = [this] { return TextOptions(); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
+  for (const MailHookFiller& fill : Fillers()) fill(hooks);
   checker_->SetHooks(std::move(hooks));
+  g_window = this;
   checker_->Start();
 }
 
-TMailCheck::~TMailCheck() { checker_->Stop(); }
+TMailCheck::~TMailCheck() {
+  if (g_window == this) g_window = nullptr;
+  checker_->Stop();
+}
+
+void AddMailHookFiller(MailHookFiller filler) {
+  if (g_window) filler(g_window->Checker().Hooks());
+  Fillers().push_back(std::move(filler));
+}
+
+void ClearMailHookFillers() { Fillers().clear(); }
 
 MailTextOptions TMailCheck::TextOptions() const {
   MailTextOptions o;
@@ -116,8 +136,9 @@ void TMailCheck::ShowResult(const MailResultDisplay& display) {
   text_->setPalette(palette);
   setPalette(palette);
   spamButton_->setVisible(display.spamShown);
+  text_->setFont(MailFont());
   Layout();
-  if (s.MailAlpha < 255) setWindowOpacity(std::max(10, s.MailAlpha) / 255.0);
+  platform::SetWindowAlpha(this, s.MailAlpha, 0, false, nullptr, ColourOf(s.BackColor));
 
   const bool automatic = !display.manual;
   if (automatic && s.MailCheckCloseTimerGo && s.MailCheckCloseTime == 0) return;
@@ -301,18 +322,13 @@ void TMailCheck::contextMenuEvent(QContextMenuEvent* event) {
   StopCountdown();
   QMenu menu(this);
   QAction* opacity = menu.addAction(SjisToQString(SJ("透明度")));
+  opacity->setEnabled(static_cast<bool>(smallDialogs().opacity));
   QAction* addSpam = menu.addAction(SjisToQString(SJ("スパムリストへ追加")));
   menu.addSeparator();
   QAction* close = menu.addAction(SjisToQString(SJ("閉じる")));
   QAction* chosen = menu.exec(event->globalPos());
   if (chosen == opacity) {
-    bool ok = false;
-    const int value = QInputDialog::getInt(this, SjisToQString(SJ("透明度")), SjisToQString(SJ("不透明度 (10～255)")),
-                                           settings().MailAlpha, 10, 255, 5, &ok);
-    if (ok) {
-      settings().MailAlpha = value;
-      setWindowOpacity(value / 255.0);
-    }
+    AskOpacity(this, settings().MailAlpha, settings().BackColor);
   } else if (chosen == addSpam) {
     OpenSpamListEditor(false, this, SJ("From"));
   } else if (chosen == close) {
@@ -366,6 +382,17 @@ class MailWindowPort final : public MailPort {
   }
   void EndSession() override {
     if (window_) window_->Checker().EndSession();
+  }
+  void LineChanged() override {
+    if (window_) window_->Checker().LineChanged();
+  }
+  void RestartCheckTimer(int ms) override {
+    if (window_) window_->Checker().RestartCheckTimer(ms);
+  }
+  bool SessionOpen() const override { return window_ && window_->Checker().SessionOpen(); }
+  bool CheckTimerRunning() const override { return window_ && window_->Checker().CheckTimerRunning(); }
+  void IntervalChanged() override {
+    if (window_) window_->Checker().RestartCheckTimer(std::clamp(settings().MailInterval, 1, 24 * 60) * 60000);
   }
 
  private:

@@ -6,6 +6,7 @@
 // After an automatic check it may close itself after a delay; the mails it
 // showed without being acknowledged stay waiting (the tray shows new mail).
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/subsystem_ports.h"
@@ -66,6 +67,14 @@ class TMailCheck : public QWidget {
 // The mail subsystem as the main window sees it: the window is made when
 // asked (start-up, "メールチェック"), the tray's mail items are enabled.
 std::unique_ptr<MailPort> MakeMailWindowPort();
+
+// The subsystems around the mail check (the connection monitor, sounds)
+// fill their entries of MailHooks here; the mail window applies every
+// filler to its checker when it is made, and at once to one that exists.
+using MailHookFiller = std::function<void(MailHooks& hooks)>;
+void AddMailHookFiller(MailHookFiller filler);
+// Forgets the fillers (the main window that installed them goes).
+void ClearMailHookFillers();
 
 // "パスワードの再設定": a one-line masked input; nullopt when cancelled.
 std::optional<std::string> AskPasswordAgain(const std::string& current);

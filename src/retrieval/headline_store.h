@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bar_placement.h"
 #include "platform/message_port.h"
 
 namespace lumetra {
@@ -129,6 +130,9 @@ struct BarHeadlines {
   int CharacterMode = 0;   // above 3: full-width display
   int RowWidth = 256;      // a row is cut to this many bytes (0: no cut)
   int WidthInStars = 0;    // bar length / width of "★" in the ticker's font
+  // The bar's edge: weather headlines carry units and words only on a
+  // docked bar, and a floating extra bar shows the weekly table.
+  BarEdge Edge = BarEdge::Unknown;
   platform::WindowHandle Window = 0;  // receives the keyword-hit message
 
   // Lets the user interface process events during long work; false stops it.

@@ -34,6 +34,7 @@ int PatrolScheduler::NormalInterval(int bar) const {
 
 void PatrolScheduler::ArmPatrol(int bar, int ms) {
   if (stopped_) return;
+  waitingForLine_[Clamp(bar)] = false;
   patrolTimers_[Clamp(bar)]->Start(std::max(ms, 0));
 }
 
@@ -112,6 +113,12 @@ void PatrolScheduler::Stop() {
   stepTimer_->Stop();
 }
 
+void PatrolScheduler::SetInterval(int bar, int minutes) {
+  bar = Clamp(bar);
+  bars_[bar].intervalMinutes = minutes;
+  if (bars_[bar].exists && patrolTimers_[bar]->IsActive()) ArmPatrol(bar, NormalInterval(bar));
+}
+
 void PatrolScheduler::OnPatrolTimer(int bar) {
   bar = Clamp(bar);
   patrolTimers_[bar]->Stop();
@@ -172,9 +179,10 @@ void PatrolScheduler::EndRound() {
   fetcher_.RenewSoundPermission();
   const int normal = NormalInterval(0);
   if (bar.exists) {
-    if (offlineSkipped_)
+    if (offlineSkipped_) {
       ArmPatrol(0, std::min(normal, timings_.offlineWaitMs));
-    else if (!patrolTimers_[0]->IsActive())
+      waitingForLine_[0] = true;
+    } else if (!patrolTimers_[0]->IsActive())
       ArmPatrol(0, normal);  // a round that fetched nothing still comes again
   }
   offlineSkipped_ = false;
@@ -283,6 +291,7 @@ void PatrolScheduler::SelectAndBegin() {
       return;
     }
     ArmPatrol(b, timings_.offlineWaitMs);
+    waitingForLine_[b] = true;
     return;
   }
 
@@ -308,9 +317,24 @@ void PatrolScheduler::SelectAndBegin() {
   fetcher_.BeginStep(b, index);
 }
 
+void PatrolScheduler::LineChanged() {
+  if (stopped_ || Offline()) return;
+  for (int b = 1; b < kBarCount; ++b)
+    if (waitingForLine_[b] && bars_[b].exists) ArmPatrol(b, 0);
+  if (!bars_[0].exists || !bars_[0].patrolOn) return;
+  if (!RefreshAll()) refreshWhenIdle_ = true;
+}
+
 void PatrolScheduler::StepFinished(const StepReport& report) {
   stepRunning_ = false;
   if (stopped_) return;
+  if (refreshWhenIdle_) {
+    // The line came while this step ran: the refresh comes after it.
+    refreshWhenIdle_ = false;
+    QTimer::singleShot(0, this, [this] {
+      if (!RefreshAll()) refreshWhenIdle_ = true;
+    });
+  }
   const int b = Clamp(report.bar);
   PatrolBar& bar = bars_[b];
   if (!bar.exists) {

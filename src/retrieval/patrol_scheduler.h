@@ -107,6 +107,10 @@ class PatrolScheduler : public QObject {
   void StopBar(int bar);
   // The fetcher window closes: every timer stops, nothing starts again.
   void Stop();
+  // The bar's patrol interval changed (options): a patrol timer that is
+  // waiting starts again with the new interval from now; a round in progress
+  // goes on and arms the timer with it when it ends.
+  void SetInterval(int bar, int minutes);
 
   // The bar's patrol timer fired.
   void OnPatrolTimer(int bar);
@@ -123,6 +127,11 @@ class PatrolScheduler : public QObject {
   // "Refresh all patrolled definitions": every patrolled definition counts as
   // never fetched and bar 0 starts a new round. False while a fetch runs.
   bool RefreshAll();
+  // The machine's address changed (the connection monitor): once on line,
+  // what waited for the network goes now rather than after the off-line
+  // wait: the bars that waited patrol at once, and bar 0 refreshes all its
+  // patrolled definitions (after the fetch that runs, if one does).
+  void LineChanged();
   // Bar 0's round driver ticks at once (the board list is to be rebuilt); a
   // round under way goes on as it was.
   void TickRoundNow();
@@ -173,6 +182,8 @@ class PatrolScheduler : public QObject {
   bool updating_ = false;
   bool stopped_ = false;
   bool offlineSkipped_ = false;  // a network definition waited for the line in this round
+  std::array<bool, kBarCount> waitingForLine_{};  // the bar's patrol timer runs the off-line wait
+  bool refreshWhenIdle_ = false;  // the line came while a fetch ran
   int barInHand_ = 0;
 };
 

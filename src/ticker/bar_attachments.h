@@ -44,7 +44,8 @@ struct BarAttachments {
   // The news screen saver started while bar 0 exists (the speaking
   // character goes).
   std::function<void()> screenSaverStarted;
-  // Made for each bar window as it is created.
+  // Made for each bar window as it is created; when empty the bar makes its
+  // own (weekly_table_ui.h).
   std::function<std::unique_ptr<WeeklyTableView>(TickerBar&)> weeklyTable;
 };
 

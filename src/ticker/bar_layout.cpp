@@ -115,6 +115,7 @@ void BarLayout::Relayout(bool force) {
   font.inset = inset;
   font.offsetsOrFixedSkin = bar_.FixedSkin() || (set && set->TextTop + set->TextBottom != 0);
   t.SetFontName(vertical ? s.VerticalFontName : s.FontName);
+  t.HoldsPicture = table != nullptr && t.WeatherMode;
   t.setGeometry(TickerRectFor(client, vertical, inset, 0, std::max(1, T - 2 * inset)));
   t.ReferenceWidth = client.width();
   t.ReferenceHeight = client.height();

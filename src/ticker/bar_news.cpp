@@ -9,7 +9,9 @@
 #include "core/app_state.h"
 #include "core/messages.h"
 #include "definitions/news_definition.h"
+#include "extraction/page_line.h"
 #include "extraction/parse_definition.h"
+#include "extraction/weather_store.h"
 #include "platform/sjis_text.h"
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
@@ -97,6 +99,7 @@ void BarNews::ParseDefinition(int index, bool background) {
       if (self) self->ShowDefinition(self->DefinitionIndex());
     });
   };
+  lists.Edge = bar_.Bar().Edge;
   const THttpCheck* check = PageCheck();
   const bool found =
       lumetra::ParseDefinition(bar_.Number(), index, background, true, check ? check->PartnerHost() : std::string());
@@ -104,6 +107,7 @@ void BarNews::ParseDefinition(int index, bool background) {
   // A missing page cache leaves the lists as they were.
   if (found || (lists.LinkDefinition == index && !lists.Lines.empty())) {
     t.WeatherMode = lists.Weather;
+    FollowWeatherView();
     SetHeadlines(lists.Lines, lists.Links);
     return;
   }
@@ -112,6 +116,20 @@ void BarNews::ParseDefinition(int index, bool background) {
   if (index < 0 || index >= list.Count) return;
   NewsDefinition& d = list[index];
   t.WeatherMode = d.Category == kCategoryWeather;
+  if (t.WeatherMode) {
+    // Until its page arrives a region's table holds its name alone, never
+    // the days of the region shown before.
+    WeatherStore& store = barWeather(bar_.Number());
+    const std::string source(Trimmed(FieldText(d.Url)));
+    if (store.Source != source) {
+      const bool table = store.WeeklyTable;
+      store = WeatherStore();
+      store.Source = source;
+      store.Title = FieldText(d.Title);
+      store.WeeklyTable = table;
+    }
+  }
+  FollowWeatherView();
   std::string link = FieldText(d.MainUrl);
   if (link.empty()) link = FieldText(d.Url);
   SetHeadlines({" " + FieldText(d.Title) + " "}, {link});
@@ -124,6 +142,16 @@ void BarNews::SetHeadlines(std::vector<std::string> lines, std::vector<std::stri
   links_ = std::move(links);
   lastLineIndex_ = -1;
   RestartTicker();
+}
+
+void BarNews::FollowWeatherView() {
+  TickerBar& b = bar_.Bar();
+  const bool table = bar_.LightStr1->WeatherMode && barWeather(bar_.Number()).WeeklyTable;
+  if (table == b.WeeklyTable) return;
+  b.WeeklyTable = table;
+  bar_.TaskBarModeToEdge();
+  bar_.Relayout();
+  bar_.UpDateBarcl();
 }
 
 void BarNews::RestartTicker() {

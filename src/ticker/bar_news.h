@@ -28,6 +28,9 @@ class BarNews {
   int ShownDefinition() const { return shown_; }
   // Puts the headlines into the ticker and starts it afresh.
   void SetHeadlines(std::vector<std::string> lines, std::vector<std::string> links);
+  // The weekly table is shown while the ticker shows weather and the last
+  // forecast parse asked for it; the bar floats meanwhile.
+  void FollowWeatherView();
   const std::vector<std::string>& Links() const { return links_; }
   // Rebuilds the ticker and draws the current headline again.
   void RestartTicker();

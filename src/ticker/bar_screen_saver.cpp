@@ -59,7 +59,7 @@ void BarScreenSaver::Hide() {
   if (hidden_) return;
   before_ = bar_.geometry();
   hidden_ = true;
-  if (TScrollThread* thread = bar_.Bar().Thread) thread->Pause[kPauseScreenSaver] = true;
+  ApplyPause();
   bar_.hide();
   bar_.Docking().ApplyReservation();
 }
@@ -89,7 +89,18 @@ void BarScreenSaver::Tick() {
   TLightStr& t = *bar_.LightStr1;
   const int count = static_cast<int>(t.ShowStrings().size());
   if (showIndex_ > 1 && static_cast<int>(showIndex_) < count) t.SetShowIndex(static_cast<int>(showIndex_));
-  if (TScrollThread* thread = bar_.Bar().Thread) thread->Pause[kPauseScreenSaver] = false;
+  ApplyPause();
+}
+
+void BarScreenSaver::SetSaverRunning(bool running) {
+  // Applied every time: a scroll thread made anew since starts unpaused.
+  saverRunning_ = running;
+  ApplyPause();
+}
+
+void BarScreenSaver::ApplyPause() {
+  // Hidden for the news screen saver, or any screen saver running: the text stands.
+  if (TScrollThread* thread = bar_.Bar().Thread) thread->Pause[kPauseScreenSaver] = hidden_ || saverRunning_;
 }
 
 }  // namespace lumetra

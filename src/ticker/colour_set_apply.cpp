@@ -69,7 +69,7 @@ void ApplyColourSet(TickerBar& bar, ColourSet& set) {
         bar.FrameChangedAt = TickerClockMs();
       }
     }
-    bar.SkinPicture = LoadPicture(path);
+    if (!path.empty()) bar.SkinPicture = LoadPicture(path);
     if (bar.SkinPicture.isNull()) {
       style = 1;
       bar.Frames.clear();

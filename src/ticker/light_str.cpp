@@ -51,7 +51,7 @@ void TLightStr::SetShowFontH(int height) {
   if (Length() < 1) resize(IsVertical() ? QSize(width(), 1) : QSize(1, this->height()));
   SizeStrip();
   if (!WeatherMode) BackgroundReady = false;
-  FrameDrawn = false;
+  MarkFrameStale();
 }
 
 void TLightStr::SetFontName(const std::string& name) {
@@ -90,6 +90,7 @@ int TLightStr::LineAt(int x) const {
 }
 
 void TLightStr::ApplySizeRule() {
+  if (HoldsPicture) return;
   SizeRuleInput in;
   in.led = IsLed();
   in.skinLayout = SkinLayout;
@@ -230,11 +231,16 @@ void TLightStr::PaintBackground(bool prepareOnly, QImage& target, int length, in
   }
 }
 
+void TLightStr::MarkFrameStale() {
+  FrameDrawn = false;
+  if (OnFrameStale) OnFrameStale(this);
+}
+
 void TLightStr::DrawDarkColumn(int c) { lumetra::DrawDarkColumn(Strip, c, FShowFontH, IsVertical(), ToQRgb(FDarkColor)); }
 
 void TLightStr::RelayoutImages() {
   BackgroundReady = true;
-  FrameDrawn = false;
+  MarkFrameStale();
   ApplySizeRule();
   SizeStrip();
   Lines.Clear();

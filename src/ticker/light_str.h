@@ -74,6 +74,9 @@ class TLightStr : public QWidget {
 
   TLineNextEvent OnLineNext;
   TShowActiveEvent OnShowActive;
+  // The picture held on the strip must be drawn again (FrameDrawn cleared):
+  // a scroll thread resting on a still picture is woken by it.
+  std::function<void(TLightStr* sender)> OnFrameStale;
 
   // The font family by its stored name (program text); a leading '@' asks
   // for vertical writing, in which full-width characters stand upright.
@@ -142,6 +145,9 @@ class TLightStr : public QWidget {
   std::string SkinFile;  // program text; empty when no skin
   SkinRectangle SkinRect;
   bool WeatherMode = false;
+  // The owner sizes the control and the strip holds one picture (the weekly
+  // weather table): the size rule leaves the control as it is.
+  bool HoldsPicture = false;
   uint32_t PaintOriginX = 0, PaintOriginY = 0;
   int Tag = 0;  // the control's general tag value (trims the size rule)
 
@@ -158,6 +164,7 @@ class TLightStr : public QWidget {
  private:
   void RelayoutImages();
   void FreeSkinBitmaps();
+  void MarkFrameStale();
 
   Colour FLightColor = 0x00FF00;
   Colour FDarkColor = 0x808000;

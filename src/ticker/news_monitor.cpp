@@ -28,6 +28,7 @@
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_attachments.h"
+#include "ticker/weekly_table_ui.h"
 #include "ticker/bar_auto_hide.h"
 #include "ticker/bar_definitions.h"
 #include "ticker/bar_docking.h"
@@ -87,7 +88,7 @@ TNewsMonitor::TNewsMonitor()
   news_ = std::make_unique<BarNews>(*this);
   viewer_ = std::make_unique<BarViewerLink>(*this);
   screenSaver_ = std::make_unique<BarScreenSaver>(*this);
-  if (barAttachments().weeklyTable) weeklyTable_ = barAttachments().weeklyTable(*bar_);
+  weeklyTable_ = barAttachments().weeklyTable ? barAttachments().weeklyTable(*bar_) : MakeWeeklyTable(*bar_);
   bar_->Relayout = [this](TickerBar&) { Relayout(); };
   bar_->Presented = [this](TickerBar&) { shape_->UpdateColourKeyMask(); };
   bar_->DrawWeeklyTable = [this](TickerBar& b) {
@@ -97,6 +98,9 @@ TNewsMonitor::TNewsMonitor()
   LightStr1->installEventFilter(this);
   LightStr1->setMouseTracking(true);
   bar_->Ticker = LightStr1;
+  LightStr1->OnFrameStale = [this](TLightStr*) {
+    if (bar_->Thread) bar_->Thread->Wake();
+  };
   LightStr1->OnShowActive = [this](TLightStr*, bool active) {
     if (bar_->Thread) bar_->Thread->Running = active ? 1 : 0;
   };

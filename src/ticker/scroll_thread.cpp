@@ -237,6 +237,7 @@ TScrollThread::TScrollThread(int bar) : bar_(bar) {
   Running.Bind(this);
   for (ClockWord<bool>& pause : Pause) pause.Bind(this);
   WantedLevel.Bind(this);
+  resting_.Bind(this);
   FlagsOf(bar_).threadExists = true;
   Clock().Add(this);
 }
@@ -262,7 +263,7 @@ void TScrollThread::Changed() {
 }
 
 bool TScrollThread::CanMove() const {
-  if (stopped_ || covered_ || Running != 1 || Paused() || g_globalPause || app().Closing || app().QuitAllowed)
+  if (stopped_ || covered_ || resting_ || Running != 1 || Paused() || g_globalPause || app().Closing || app().QuitAllowed)
     return false;
   const TickerBar* bar = TickerBarOf(bar_);
   return bar && bar->Ticker && bar->Ticker->isVisible();
@@ -372,6 +373,8 @@ void ScrollStep(TickerBar& bar, TLightStr& t) {
       t.update();
       t.FrameDrawn = true;
     }
+    // Nothing moves while a still picture stands: no step until woken.
+    if (bar.Thread) bar.Thread->Rest();
     return;
   }
 

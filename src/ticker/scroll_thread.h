@@ -71,6 +71,11 @@ class TScrollThread : public QObject {
   ClockWord<int> Running{0};  // steps are taken only while it is 1
   std::array<ClockWord<bool>, kPauseCount> Pause{};
   ClockWord<int> WantedLevel{0};  // "NewsThreadLevel" as last seen by the step gate
+  // The strip holds a still picture that is complete (the weekly table): no
+  // steps until Wake, which a relayout or a font change calls.
+  void Rest() { resting_ = true; }
+  void Wake() { resting_ = false; }
+  bool Resting() const { return resting_; }
 
   // The frame clock's planning: whether the bar can move now, and when its
   // next step is due (-1: not planned).
@@ -89,6 +94,7 @@ class TScrollThread : public QObject {
   const int bar_;
   bool stopped_ = false;
   bool covered_ = false;
+  ClockWord<bool> resting_{false};
   QPointer<QObject> watchedTicker_;
   QPointer<QWidget> coveredWatch_;
   quintptr coveredWatchId_ = 0;  // its native window when the watch began

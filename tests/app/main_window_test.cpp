@@ -301,7 +301,7 @@ TEST_F(MainWindow, TrayMenuShowsMissingSubsystemsDisabledAndItsEntriesWork) {
   auto entries = Entries(menu);
   ASSERT_EQ(entries.size(), 17u);
   EXPECT_EQ(entries.front(), std::make_pair(QString("TarvoLumetraについて"), false));
-  EXPECT_EQ(entries[7], std::make_pair(QString("アクセスモニター"), false));
+  EXPECT_EQ(entries[7], std::make_pair(QString("アクセスモニター"), true));  // the monitor is always there
   EXPECT_EQ(entries[8], std::make_pair(QString("ヘッドラインニュース追加"), true));  // bars are faked here
   EXPECT_EQ(entries.back(), std::make_pair(QString("終了する"), true));
 

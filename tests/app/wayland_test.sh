@@ -28,7 +28,7 @@ for _ in $(seq 100); do
 done
 [[ -n "$display" ]] || { echo "weston did not start XWayland:" >&2; cat "$tmp/weston.log" >&2; exit 1; }
 
-common=(env -u QT_QPA_PLATFORM -u LUMETRA_DATA_DIR -u DISPLAY HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
+common=(env -u QT_QPA_PLATFORM -u LUMETRA_DATA_DIR -u DISPLAY LUMETRA_QUIET_START=1 HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
         XDG_DATA_HOME="$tmp/home/.local/share" XDG_RUNTIME_DIR="$tmp/run" WAYLAND_DISPLAY="$tmp/wl/lumetra-test")
 "${common[@]}" DISPLAY="$display" "$program" --data-dir "$tmp/data" >"$tmp/bars.log" 2>&1 &
 pids+=($!)

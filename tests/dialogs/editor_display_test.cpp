@@ -1,6 +1,7 @@
-// The editor and the export window on a real (virtual) X display with the
-// default definitions: they fit the screen, and no control covers another or
-// cuts its caption. Set LUMETRA_SCREENSHOT_DIR to keep pictures of them.
+// The editors and the export window on a real (virtual) X display with the
+// default definitions and colour sets: they fit the screen, no control covers
+// another or cuts its caption, and the colour editor's sample shows a changed
+// colour. Set LUMETRA_SCREENSHOT_DIR to keep pictures of them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,16 +12,20 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWindow>
 #include <cstdlib>
 
 #include "definitions/default_set.h"
+#include "dialogs/colour_preview_ui.h"
 #include "dialogs/editor_fixture.h"
+#include "dialogs/new_color_set_form_ui.h"
 #include "dialogs/news_edit_form_ui.h"
 #include "dialogs/news_export_form_ui.h"
 #include "support/display_application.h"
+#include "ticker/ticker_preview.h"
 
 namespace lumetra {
 namespace {
@@ -46,6 +51,54 @@ class OnDisplay : public test::EditorTest {
            t.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  static void Save(QWidget& window, const char* picture) {
+    if (const char* folder = std::getenv("LUMETRA_SCREENSHOT_DIR")) {
+      const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                                       window.frameGeometry().width(), window.frameGeometry().height());
+      EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + "/" + picture));
+    }
+  }
+
+  // Controls at any depth (group boxes and panels hold them), compared in
+  // the window's coordinates; the list's and the sample's insides are theirs.
+  static void CheckNested(QWidget& window, const char* picture) {
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << picture;
+    struct Placed {
+      QWidget* w;
+      QRect rect;
+    };
+    std::vector<Placed> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                           qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w) ||
+                           qobject_cast<QSlider*>(w) || dynamic_cast<ColourSetPreview*>(w);
+      if (!control || !w->isVisibleTo(&window)) continue;
+      bool inside = false;
+      for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+        inside = inside || qobject_cast<QTreeWidget*>(p) || dynamic_cast<ColourSetPreview*>(p);
+      if (inside) continue;
+      const QRect rect(w->mapTo(&window, QPoint(0, 0)), w->size());
+      controls.push_back({w, rect});
+      EXPECT_TRUE(window.rect().contains(rect)) << w->objectName().toStdString();
+      if (auto* button = qobject_cast<QPushButton*>(w)) {
+        const QString caption = QString(button->text()).remove('&');
+        EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(caption) + 8) << caption.toStdString();
+      } else if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
+        EXPECT_GE(w->width(), w->sizeHint().width())
+            << "caption cut: " << (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text()
+                                                            : qobject_cast<QAbstractButton*>(w)->text())
+                                      .toStdString();
+        EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
+      }
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_FALSE(controls[i].rect.intersects(controls[j].rect))
+            << controls[i].w->objectName().toStdString() << " / " << controls[j].w->objectName().toStdString();
+    Save(window, picture);
   }
 
   static void Check(QWidget& window, const char* picture) {
@@ -74,11 +127,7 @@ class OnDisplay : public test::EditorTest {
       for (size_t j = i + 1; j < controls.size(); ++j)
         EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
             << controls[i]->objectName().toStdString() << " / " << controls[j]->objectName().toStdString();
-    if (const char* folder = std::getenv("LUMETRA_SCREENSHOT_DIR")) {
-      const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
-                                                       window.frameGeometry().width(), window.frameGeometry().height());
-      EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + "/" + picture));
-    }
+    Save(window, picture);
   }
 
   static inline std::unique_ptr<test::DisplayApplication<QApplication>> screen;
@@ -107,6 +156,41 @@ TEST_F(OnDisplay, TheExportWindowFits) {
   TNewsExportForm window(0);
   ShowAndWait(window);
   Check(window, "definition-export.png");
+}
+
+// The colour editor on bar 0's metallic set, then the sample on the screen
+// before and after the simple set's background colour is changed.
+TEST_F(OnDisplay, TheColourEditorFitsAndItsSampleShowsAChangedColour) {
+  ColourList().BuildPresetColourSets();
+  bars()[0].ColourSet = 14;
+  std::optional<uint32_t> chosen;
+  const ColourChooser previous = SetColourChooser([&](QWidget*, uint32_t, const QString&) { return chosen; });
+  TNewColorSetForm form(0);
+  ShowAndWait(form);
+  CheckNested(form, "colour-editor.png");
+  // Room for a window manager's frame on a 1024 x 768 screen.
+  EXPECT_LE(form.width(), 1000);
+  EXPECT_LE(form.height(), 720);
+
+  auto* list = form.findChild<QTreeWidget*>("List");
+  ASSERT_NE(list, nullptr);
+  list->setCurrentItem(list->topLevelItem(5));  // "Tarvoポップアップ標準色": simple, one background colour
+  ASSERT_EQ(form.Session().Editing(), 5);
+  TickerPreview& sample = form.Preview().Preview();
+  auto onScreen = [&] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QPoint at = sample.mapToGlobal(QPoint(2, 2));
+    return QColor(form.screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+  };
+  EXPECT_EQ(onScreen(), QColor(0, 128, 128));
+  chosen = Rgb(200, 30, 40);
+  form.findChild<QPushButton*>("PickBackLit")->click();
+  EXPECT_EQ(onScreen(), QColor(200, 30, 40));
+  EXPECT_EQ(form.Session().Edited().BackLit, Rgb(200, 30, 40));
+  form.reject();
+  SetColourChooser(previous);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ class CellsPerTable : public WeatherWalk {
     }
   }
   void Cell(WeatherParse&, const HeadlineRows& rows) override { cells.push_back(rows[0] + "/" + rows[1] + "/" + rows[2]); }
-  bool TdOnly() const override { return true; }
-  bool TakePictureText() const override { return true; }
+  bool TdOnly(const WeatherParse&) const override { return true; }
+  bool TakePictureText(const WeatherParse&) const override { return true; }
   void Finish(WeatherParse& parse) override { Flush(parse); }
   void Flush(WeatherParse& parse) {
     std::string joined;

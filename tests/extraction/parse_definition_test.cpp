@@ -295,8 +295,8 @@ class CellCollector : public WeatherWalk {
     }
   }
   void Cell(WeatherParse&, const HeadlineRows& rows) override { cells.push_back(rows[0]); }
-  bool TdOnly() const override { return true; }
-  bool TakePictureText() const override { return true; }
+  bool TdOnly(const WeatherParse&) const override { return true; }
+  bool TakePictureText(const WeatherParse&) const override { return true; }
   void Finish(WeatherParse&) override { finished = true; }
   std::vector<std::string> cells;
   bool finished = false;
@@ -309,7 +309,7 @@ TEST_F(Parse, WeatherPagesGoThroughTheWeatherWalk) {
   });
   WriteCache(index, SJ("<td>ページの頭</td>\n<!---Today--->\n<td>12月3日</td>\n<td><img src=\"sun.gif\" alt=\"晴れ\"></td>\n"
                        "<td>20</td><td>10</td>\n<!---/Today--->\n<td>読まれないセル</td>\n"));
-  EXPECT_FALSE(ParseDefinition(0, index, false, false));  // no walk: nothing
+  EXPECT_FALSE(ParseDefinition(0, index, false, false));  // the forecast walk finds no header: nothing
 
   CellCollector walk;
   SetWeatherWalk(&walk);

@@ -166,6 +166,47 @@ TEST_F(PatrolOnAClock, EveryRoundComesOneIntervalAfterTheLastAndFetchesEachDefin
   }
 }
 
+// The options change a bar's interval while its patrol timer waits: the
+// next fetch comes one new interval after the change, not at the old time.
+TEST_F(PatrolOnAClock, ANewIntervalRestartsTheWaitingPatrolWithIt) {
+  server.SetDefault(ScriptedReply::Page(Html({"<li>A headline of the local test server</li>"})));
+  const struct {
+    int bar;
+    int oldMinutes, newMinutes;
+  } cases[] = {{0, 120, 5}, {0, 5, 120}, {2, 120, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("bar " + std::to_string(c.bar) + ": " + std::to_string(c.oldMinutes) + " -> " +
+                 std::to_string(c.newMinutes) + " min");
+    NewsList() = TIPlist5();
+    NewFetcher();
+    const int i = Add(server.Url("/a"), "a");
+    PatrolScheduler& patrol = check->Patrol();
+    PatrolBar& bar = patrol.Bar(c.bar);
+    bar.intervalMinutes = c.oldMinutes;
+    bar.definition = bar.startIndex = i;
+    bar.client = &barWindow;
+    patrol.StartBar(c.bar);
+    auto finished = [this] {
+      return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                            [](const Event& e) { return e.kind == Event::Finish; }));
+    };
+    RunUntil([&] { return finished() == 1; }, 120000);
+    ASSERT_EQ(finished(), 1);
+    clock.Advance(2 * 60000);  // two minutes into the wait
+    const int64_t changedAt = clock.ElapsedMs();
+    patrol.SetInterval(c.bar, c.newMinutes);
+    EXPECT_TRUE(patrol.PatrolTimerActive(c.bar));
+    EXPECT_EQ(patrol.PatrolTimerInterval(c.bar), c.newMinutes * 60000);
+    RunUntil([&] { return finished() == 2; }, int64_t{c.newMinutes + 3} * 60000);
+    ASSERT_EQ(finished(), 2);
+    const auto begin = std::find_if(events.rbegin(), events.rend(), [](const Event& e) { return e.kind == Event::Begin; });
+    ASSERT_NE(begin, events.rend());
+    EXPECT_GE(begin->at - changedAt, int64_t{c.newMinutes} * 60000);
+    EXPECT_LE(begin->at - changedAt, int64_t{c.newMinutes} * 60000 + 1000);
+    patrol.StopBar(c.bar);
+  }
+}
+
 // The fetcher's "fetched recently" rule for pages without a server date:
 // a page exactly one interval old is due, however the day count rounds.
 TEST_F(PatrolOnAClock, APageExactlyOneIntervalOldIsDue) {

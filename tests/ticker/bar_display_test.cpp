@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QProcess>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
 
 #include "bar_window_support.h"
+#include "extraction/weather_store.h"
+#include "forecast_bar_support.h"
+#include "ticker/bar_news.h"
 #include "support/display_application.h"
 #include "ticker/scroll_thread.h"
 #include "ticker/ticker_bar.h"
@@ -141,6 +146,52 @@ TEST_F(BarOnDisplay, AColourKeyedBarShowsTheDesktopThroughItsBackground) {
   EXPECT_EQ(corner(), back);
 }
 
+// A forecast scrolls with its symbols on a docked bar 0 and stands still as
+// the weekly table on a floating bar 1. LUMETRA_SCREENSHOT_DIR keeps a
+// picture of both (weather-table.png).
+TEST_F(BarOnDisplay, AForecastScrollsOnADockedBarAndStandsAsATableOnAFloatingOne) {
+  for (int b = 0; b < 2; ++b) barWeather(b) = WeatherStore();
+  const int tokyo = test::AddForecastRegion("東京", "tokyo", "tokyo.html");
+  NewsList().CurrentIndex = tokyo;
+  bars()[0].Placement = BarPlacement::Top;
+  bars()[0].Speed = 200;  // quick, so that today's headline is soon in view
+  bars()[1].Definition = tokyo;
+  bars()[1].Placement = BarPlacement::Free;
+  bars()[1].FloatLeft = 40, bars()[1].FloatTop = 80;
+  settings().NewsMonitorKaze[1] = true;  // and the wind row
+  TNewsMonitor* scrolling = CreateNewsMonitor(0);
+  TNewsMonitor* table = CreateNewsMonitor(1);
+  ASSERT_TRUE(test::PumpUntil([&] { return table->Bar().WeeklyTable && table->LightStr1->FrameDrawn; }));
+  EXPECT_FALSE(scrolling->Bar().WeeklyTable);
+  EXPECT_TRUE(scrolling->LightStr1->WeatherMode);
+  EXPECT_EQ(scrolling->Edge(), BarEdge::Top);
+  EXPECT_EQ(table->Edge(), BarEdge::Float);
+  // Today's headline comes onto the docked bar at once.
+  scrolling->News().JumpHeadline(true);
+  Pump(2500);
+
+  // What the X server shows of the table is the table's picture.
+  TLightStr& t = *table->LightStr1;
+  const QPoint origin = t.mapToGlobal(QPoint(0, 0));
+  const QImage shown =
+      QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), t.width(), t.height()).toImage();
+  ASSERT_EQ(shown.size(), t.Strip.size());
+  int same = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) same += (shown.pixel(x, y) & 0xFFFFFF) == (t.Strip.pixel(x, y) & 0xFFFFFF);
+  EXPECT_GT(same, shown.width() * shown.height() * 95 / 100);
+
+  if (const char* dir = std::getenv("LUMETRA_SCREENSHOT_DIR")) {
+    const std::filesystem::path grabber =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "grab_screen";
+    const QRect area = scrolling->geometry().united(table->geometry()).adjusted(0, 0, 40, 20);
+    QProcess grab;
+    grab.start(QString::fromStdString(grabber.string()),
+               {QString::fromLocal8Bit(dir) + "/weather-table.png", "0", "0", QString::number(area.right() + 1),
+                QString::number(area.bottom() + 1)});
+    EXPECT_TRUE(grab.waitForFinished(20000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
+  }
+  settings().NewsMonitorKaze[1] = false;
 TEST_F(BarOnDisplay, AWhollyCoveredBarTakesNoStepsAndGoesOnWhenUncovered) {
   TNewsMonitor* bar = CreateNewsMonitor(0);
   ASSERT_TRUE(bar->LightStr1->ShowActive());
