@@ -34,8 +34,8 @@ FontChooser& Fonts() {
   return chooser;
 }
 
-ColourChooser& Colours() {
-  static ColourChooser chooser;
+OptionColourChooser& Colours() {
+  static OptionColourChooser chooser;
   return chooser;
 }
 
@@ -113,8 +113,8 @@ std::optional<QFont> ChooseFont(QWidget* parent, const QFont& current, bool fixe
   return font;
 }
 
-ColourChooser SetColourChooser(ColourChooser chooser) {
-  ColourChooser previous = std::move(Colours());
+OptionColourChooser SetOptionColourChooser(OptionColourChooser chooser) {
+  OptionColourChooser previous = std::move(Colours());
   Colours() = std::move(chooser);
   return previous;
 }
@@ -287,8 +287,8 @@ FileField OptionForm::FontName(const char* captionUtf8, const char* name, std::s
   return field;
 }
 
-ColourField OptionForm::Colour(const char* captionUtf8, const char* name, int& target) {
-  ColourField field{Label(captionUtf8), new QLabel, Browse((std::string(name) + "Browse").c_str())};
+OptionColourField OptionForm::Colour(const char* captionUtf8, const char* name, int& target) {
+  OptionColourField field{Label(captionUtf8), new QLabel, Browse((std::string(name) + "Browse").c_str())};
   QLabel* swatch = field.swatch;
   swatch->setObjectName(QString::fromLatin1(name));
   swatch->setFixedSize(48, 20);

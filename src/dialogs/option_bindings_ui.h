@@ -42,8 +42,8 @@ using FontChooser = std::function<std::optional<QFont>(QWidget* parent, const QF
 FontChooser SetFontChooser(FontChooser chooser);
 std::optional<QFont> ChooseFont(QWidget* parent, const QFont& current, bool fixedPitchOnly);
 // The colour dialog (tests replace it).
-using ColourChooser = std::function<std::optional<QColor>(QWidget* parent, const QColor& current)>;
-ColourChooser SetColourChooser(ColourChooser chooser);
+using OptionColourChooser = std::function<std::optional<QColor>(QWidget* parent, const QColor& current)>;
+OptionColourChooser SetOptionColourChooser(OptionColourChooser chooser);
 std::optional<QColor> ChooseColour(QWidget* parent, const QColor& current);
 
 // A label, an edit and its "..." button.
@@ -54,7 +54,7 @@ struct FileField {
 };
 
 // A colour swatch with its "..." button.
-struct ColourField {
+struct OptionColourField {
   QLabel* label;
   QLabel* swatch;
   QPushButton* browse;
@@ -79,7 +79,7 @@ class OptionForm {
   FileField File(const char* captionUtf8, const char* name, std::string& target, FileKind kind);
   // A font family field: `vertical` keeps the '@' of vertical text.
   FileField FontName(const char* captionUtf8, const char* name, std::string& target, bool vertical);
-  ColourField Colour(const char* captionUtf8, const char* name, int& target);
+  OptionColourField Colour(const char* captionUtf8, const char* name, int& target);
   // A "..." button.
   QPushButton* Browse(const char* name);
 

@@ -170,9 +170,9 @@ QWidget* BuildPopupPage(OptionPageBuild& b) {
   c.popupSize = f.Number("PopupFontSize", s.PopupFontSize, option_ranges::kPopupFontSize);
   grid->addWidget(f.Label("フォント"), 0, 0);
   grid->addLayout(Row({font, f.Label("サイズ"), c.popupSize}), 0, 1, 1, 3);
-  ColourField back = f.Colour("背景色", "PopupBkColor", s.PopupBkColor);
-  ColourField text = f.Colour("テキストの色", "PopupTextColor", s.PopupTextColor);
-  ColourField title = f.Colour("タイトルの色", "PopupTitleColor", s.PopupTitleColor);
+  OptionColourField back = f.Colour("背景色", "PopupBkColor", s.PopupBkColor);
+  OptionColourField text = f.Colour("テキストの色", "PopupTextColor", s.PopupTextColor);
+  OptionColourField title = f.Colour("タイトルの色", "PopupTitleColor", s.PopupTitleColor);
   c.popupBack = back.swatch;
   c.popupText = text.swatch;
   c.popupTitle = title.swatch;

@@ -50,7 +50,7 @@ class OptionsDialog : public test::DataFolderTest {
   void SetUp() override {
     test::EnsureApplication();
     DataFolderTest::SetUp();
-    previousColours_ = SetColourChooser([](QWidget*, const QColor&) { return QColor(0x12, 0x34, 0x56); });
+    previousColours_ = SetOptionColourChooser([](QWidget*, const QColor&) { return QColor(0x12, 0x34, 0x56); });
     Fresh();
   }
 
@@ -71,7 +71,7 @@ class OptionsDialog : public test::DataFolderTest {
  protected:
   void TearDown() override {
     dialog.reset();
-    SetColourChooser(std::move(previousColours_));
+    SetOptionColourChooser(std::move(previousColours_));
     platform::SetAutostart(false, "");
     DataFolderTest::TearDown();
   }
@@ -106,7 +106,7 @@ class OptionsDialog : public test::DataFolderTest {
   std::unique_ptr<TOptionSet> dialog;
 
  private:
-  ColourChooser previousColours_;
+  OptionColourChooser previousColours_;
 };
 
 TEST_F(OptionsDialog, EdgeCases) {

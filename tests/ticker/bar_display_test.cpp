@@ -192,6 +192,8 @@ TEST_F(BarOnDisplay, AForecastScrollsOnADockedBarAndStandsAsATableOnAFloatingOne
     EXPECT_TRUE(grab.waitForFinished(20000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
   }
   settings().NewsMonitorKaze[1] = false;
+}
+
 TEST_F(BarOnDisplay, AWhollyCoveredBarTakesNoStepsAndGoesOnWhenUncovered) {
   TNewsMonitor* bar = CreateNewsMonitor(0);
   ASSERT_TRUE(bar->LightStr1->ShowActive());
