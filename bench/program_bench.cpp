@@ -9,7 +9,7 @@
 //
 //   bench_program [--binary PATH] [--bars 1,2,6] [--seconds 10] [--settle 3]
 //                 [--starts 5] [--definitions 1000] [--no-scrolling] [--no-start] [--no-round]
-//                 [--shot PREFIX]
+//                 [--shot PREFIX] [--patrol-minutes N]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,6 +58,7 @@ struct Options {
   bool scrolling = true;
   bool start = true;
   std::string shot;  // a picture of the screen while the bars scroll (PNG)
+  int patrolMinutes = 0;  // only the patrol interval check, for this long
 };
 
 // ---- What the program is given ------------------------------------------------------
@@ -82,7 +83,7 @@ std::string SitePath(int site) { return "/site" + std::to_string(site) + ".rdf";
 // bar k on definition k + 1.
 class Home {
  public:
-  Home(test::HttpTestServer& server, int sites, int bars) {
+  Home(test::HttpTestServer& server, int sites, int bars, int intervalMinutes = 0) {
     for (const char* sub : {"data", "config", "config/TARVO", "share", "run"})
       ::mkdir((folder_ / sub).c_str(), 0700);
     TIPlist5 list;
@@ -116,6 +117,7 @@ class Home {
       dword("NewMonitorUrlLibNo" + std::to_string(b), b + 1);
     }
     dword("Itaget", 0);
+    if (intervalMinutes > 0) dword("HeadLineNewsInterval", intervalMinutes);
     test::WriteFile(folder_ / "config/TARVO/Lumetra.reg", reg);
   }
 
@@ -146,6 +148,8 @@ class Program {
     env.insert("XDG_DATA_HOME", QString::fromStdString(home / "share"));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home / "run"));
     env.insert("LUMETRA_DATA_DIR", QString::fromStdString(home / "data"));
+    // No splash and no set-up wizard: the program starts as it will every day.
+    env.insert("LUMETRA_QUIET_START", "1");
     process_.setProcessEnvironment(env);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
@@ -414,6 +418,21 @@ void Round(const Options& o) {
   std::printf("scrolling afterwards: program %.2f %%, X server %.2f %% of one core\n", share.program, share.server);
 }
 
+// One patrolled site at a one-minute interval for `patrolMinutes` minutes:
+// the fetches the server sees, one a round.
+void PatrolInterval(const Options& o) {
+  test::VirtualDisplay display("1280x800x24");
+  test::HttpTestServer server;
+  server.On(SitePath(1), test::ScriptedReply::Page(QByteArray::fromStdString(Feed(1, 12))));
+  Home home(server, 1, 1, 1);
+  Program program(o, home, display.Name());
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < o.patrolMinutes * 60000LL && program.Running()) RunEvents(1000);
+  std::printf("one site at a 1-minute interval: %d fetches in %d minutes\n", RequestsFor(server, SitePath(1)),
+              o.patrolMinutes);
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -428,6 +447,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--no-scrolling") o.scrolling = false;
     else if (a == "--no-start") o.start = false;
     else if (a == "--shot") o.shot = next();
+    else if (a == "--patrol-minutes") o.patrolMinutes = std::stoi(next());
     else if (a == "--bars") {
       o.bars.clear();
       std::stringstream list(next());
@@ -436,7 +456,7 @@ Options Parse(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: bench_program [--binary PATH] [--bars 1,2,6] [--seconds 10] [--settle 3] [--starts 5]\n"
                    "                     [--definitions 1000] [--no-scrolling] [--no-start] [--no-round]\n"
-                   "                     [--shot PREFIX]\n");
+                   "                     [--shot PREFIX] [--patrol-minutes N]\n");
       std::exit(2);
     }
   }
@@ -455,6 +475,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("program: %s\n\n", options.binary.c_str());
+  if (options.patrolMinutes > 0) {
+    PatrolInterval(options);
+    return 0;
+  }
   if (options.scrolling) Scrolling(options);
   if (options.start) FirstHeadline(options);
   if (options.round) Round(options);
