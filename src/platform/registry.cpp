@@ -315,6 +315,9 @@ std::optional<RegistryStore> RegistryStore::Parse(std::string_view text, RootKey
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 2) return std::nullopt;
       std::string path = line.substr(1, line.size() - 2);
+      // Key names never hold control characters: such a line is damage.
+      if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return std::nullopt;
       std::string rest = path.substr(std::min(rootName.size(), path.size()));
       const bool ours = path[0] != '-' && EqualNoCase(path.substr(0, rootName.size()), rootName) &&
                         (rest.empty() || rest[0] == '\\');

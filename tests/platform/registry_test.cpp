@@ -203,6 +203,16 @@ TEST(RegistryStore, AStringEndsAtItsFirstZeroAndComesBackUnchanged) {
   EXPECT_EQ(again->Serialize(), written);
 }
 
+// Found by fuzzing: a key name with a zero byte read back as another key.
+TEST(RegistryStore, AKeyNameWithControlCharactersIsDamage) {
+  using namespace std::string_literals;
+  for (const std::string key : {"A\0B"s, "A\x01"s, "A\tB"s}) {
+    const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + key + "]\n\"X\"=dword:00000001\n";
+    EXPECT_FALSE(RegistryStore::Parse(text, RootKey::CurrentUser));
+    EXPECT_FALSE(RegistryStore::Parse(text, RootKey::CurrentUser, true));
+  }
+}
+
 TEST(RegistryStore, MissingFileGivesAnEmptyStore) {
   TempFolder dir;
   RegistryStore store;
