@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   ::unsetenv("LUMETRA_DATA_DIR");
   // Nothing a test starts may reach beyond this machine.
   ::setenv("LUMETRA_LOOPBACK_ONLY", "1", 1);
+  // Programs the tests start (and main windows made in a test) skip the
+  // splash and the set-up wizard; the wizard's own test removes it.
+  ::setenv("LUMETRA_QUIET_START", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   QDir(QString::fromStdString(lumetra::test::g_home)).removeRecursively();
