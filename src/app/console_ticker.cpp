@@ -14,6 +14,7 @@
 #include "extraction/parse_definition.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/termination_signals.h"
@@ -132,8 +133,12 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
 
   st.Closing = true;
   st.QuitAllowed = true;
-  SaveDefinitionsAtShutdown(st.DataFolder);
-  RefreshBackup(platform::JoinPath(st.DataFolder, kDefinitionsFile), platform::JoinPath(st.DataFolder, kDefinitionsBackupFile), 0);
+  {
+    // A failed save is told on stderr before the program ends.
+    platform::SavePoint point;
+    SaveDefinitionsAtShutdown(st.DataFolder);
+    RefreshBackup(platform::JoinPath(st.DataFolder, kDefinitionsFile), platform::JoinPath(st.DataFolder, kDefinitionsBackupFile), 0);
+  }
   return code;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/runtime_folder.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "retrieval/fetch_once.h"
 #include "retrieval/http_check.h"
@@ -76,6 +77,7 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   if (WindowedCopyRunning()) {
     std::fprintf(stderr, "lumetra: Lumetra is running and keeps its own definitions; they were not saved\n");
   } else {
+    platform::SavePoint point;
     SaveDefinitionsAtShutdown(st.DataFolder);
     RefreshBackup(platform::JoinPath(st.DataFolder, kDefinitionsFile),
                   platform::JoinPath(st.DataFolder, kDefinitionsBackupFile), 0);

@@ -43,6 +43,7 @@
 #include "platform/process_launcher.h"
 #include "platform/remote_access.h"
 #include "platform/runtime_folder.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "platform/system_info.h"
 #include "platform/user_prompt.h"
@@ -166,6 +167,9 @@ void TChirpels::FormCreate() {
   AppState& st = app();
   std::srand(static_cast<unsigned>(::time(nullptr)) ^ static_cast<unsigned>(::getpid()));
   ResolveDataFolder(st, CurrentDataFolderInputs(options_.dataFolderOverride));
+  // Saves of the start (a first default set, the colour presets) that fail
+  // are told together at the end of the creation.
+  platform::SavePoint startSaves(platform::SaveMoment::Start);
   settings() = Settings(st.ProgramFolder);
   bars() = DefaultBarTable();
 
@@ -507,23 +511,34 @@ void TChirpels::FormClose() {
   // now. A check the user started is left to end as the program does.
   if (ports_->mail->WindowExists() && !ports_->mail->CheckStartedByUser() && st.LocalAddress != kOfflineAddress)
     ports_->mail->EndSession();
-  SaveMailFilesAtShutdown(st.DataFolder);
-  // The mail window, then the bars, 0 to 5, each saving its own settings;
-  // then fetching stops, a half-received page left uncommitted.
-  ports_->mail->CloseWindow();
-  ports_->dialogs->CloseColourEditor();
-  CloseAllBars();
-  if (pageCheck_) {
-    for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);
-    pageCheck_->Stop();
+  bool mailSaved = false;
+  {
+    // What fails here is saved again, and told, with the last saves below
+    // (the settings store stays changed until it is written).
+    platform::QuietSaves untold;
+    mailSaved = SaveMailFilesAtShutdown(st.DataFolder);
+    // The mail window, then the bars, 0 to 5, each saving its own settings;
+    // then fetching stops, a half-received page left uncommitted.
+    ports_->mail->CloseWindow();
+    ports_->dialogs->CloseColourEditor();
+    CloseAllBars();
+    if (pageCheck_) {
+      for (int bar = 0; bar < kBarCount; ++bar) pageCheck_->Patrol().StopBar(bar);
+      pageCheck_->Stop();
+    }
+    // A line the program dialled goes down when "自動切断" says so.
+    dialUp_->Shutdown();
   }
-  // A line the program dialled goes down when "自動切断" says so.
-  dialUp_->Shutdown();
-  SaveDefinitionsAtShutdown(st.DataFolder);
-  RefreshBackup(JoinPath(st.DataFolder, "NewsUrl.USR"), JoinPath(st.DataFolder, "NewsBak.NU2"), 0);
-  SaveColourSetsAtShutdown(st.DataFolder);
-  RefreshBackup(JoinPath(st.DataFolder, "NewsCol.USR"), JoinPath(st.DataFolder, "NewsCol.NC2"), 1);
-  OptionsReadWrite(1);
+  // The user may make the folder writable and try again rather than lose
+  // what has not been saved.
+  platform::SaveAtExit([&] {
+    if (!mailSaved) mailSaved = SaveMailFilesAtShutdown(st.DataFolder);
+    SaveDefinitionsAtShutdown(st.DataFolder);
+    RefreshBackup(JoinPath(st.DataFolder, "NewsUrl.USR"), JoinPath(st.DataFolder, "NewsBak.NU2"), 0);
+    SaveColourSetsAtShutdown(st.DataFolder);
+    RefreshBackup(JoinPath(st.DataFolder, "NewsCol.USR"), JoinPath(st.DataFolder, "NewsCol.NC2"), 1);
+    OptionsReadWrite(1);
+  });
   shell_->RemoveTrayIcon();
   handoff_.reset();
   watchers_->Stop();

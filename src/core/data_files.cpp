@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
@@ -24,6 +26,15 @@ struct Entry {
 std::map<std::string, Entry>& Files() {
   static std::map<std::string, Entry> files;
   return files;
+}
+
+struct FolderCheck {
+  std::string folder;
+  int error = 0;
+};
+FolderCheck& DataFolderCheck() {
+  static FolderCheck check;
+  return check;
 }
 
 std::string Key(const std::string& path) {
@@ -86,6 +97,7 @@ bool SetAsideRefusedFile(const std::string& path) {
   // Renamed, not copied: an unreadable file cannot be copied, and a folder
   // in the file's place moves aside as a whole.
   if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    platform::NoteSaveResult(path, false, errno);
     std::fprintf(stderr, "lumetra: %s did not load and cannot be moved aside; it is not replaced\n", path.c_str());
     return false;
   }
@@ -101,11 +113,17 @@ bool BackupMayFollow(const std::string& path) {
 }
 
 bool CopyToBackup(const std::string& source, const std::string& backup) {
-  return BackupMayFollow(source) && platform::CopyFileAtomically(source, backup);
+  return BackupMayFollow(source) && platform::CopyUserFile(source, backup);
 }
 
 std::vector<std::string> DataFileWarnings() {
   std::vector<std::string> out;
+  if (const FolderCheck& check = DataFolderCheck(); check.error)
+    out.push_back(SJ("データフォルダ ") + platform::Utf8ToSjis(check.folder) + SJ(" に書き込めません。\n理由：") +
+                  platform::SaveFailureReason(check.error) +
+                  SJ("\n読み込んだ設定とニュース定義で動作しますが、取得したページを保存できないため"
+                     "ヘッドラインは表示されず、変更は保存できません。このフォルダを書き込めるようにするか、"
+                     "--data-dir で書き込めるフォルダを指定して起動し直してください。"));
   const platform::RegistryStore& settingsFile = platform::RegistryStore::For(platform::RootKey::CurrentUser);
   if (settingsFile.Unreadable())
     out.push_back(SJ("設定ファイル ") + platform::Utf8ToSjis(settingsFile.FilePath()) +
@@ -120,6 +138,11 @@ void PrintDataFileWarnings() {
     std::fprintf(stderr, "lumetra: %s\n", platform::SjisToUtf8(text).c_str());
 }
 
-void ForgetDataFiles() { Files().clear(); }
+void NoteDataFolderWritable(const std::string& folder, int error) { DataFolderCheck() = {folder, error}; }
+
+void ForgetDataFiles() {
+  Files().clear();
+  DataFolderCheck() = {};
+}
 
 }  // namespace lumetra

@@ -49,6 +49,10 @@ std::vector<std::string> DataFileWarnings();
 // The same, each prefixed "lumetra: ", in UTF-8 on stderr.
 void PrintDataFileWarnings();
 
+// Whether the data folder took a test file at start (`error` an errno
+// value, 0 when it did); a folder that did not is the first warning.
+void NoteDataFolderWritable(const std::string& folder, int error);
+
 // A new run (tests).
 void ForgetDataFiles();
 

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "core/data_files.h"
@@ -9,6 +13,7 @@
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/save_reports.h"
 #include "platform/system_info.h"
 
 namespace lumetra {
@@ -39,15 +44,29 @@ DataFolderInputs CurrentDataFolderInputs(const std::string& overrideFolder) {
   return in;
 }
 
-bool ProbeWritable(const std::string& folder) {
-  std::string path = JoinPath(folder, "test.dat");
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadWrite)) return false;
-  bool written = file.write("\0\0\0\0", 4) == 4 && file.flush();
-  file.close();
-  bool removed = QFile::remove(QString::fromStdString(path));
-  return written && removed;
+int ProbeWriteError(const std::string& folder) {
+  const std::string path = JoinPath(folder, "test.dat");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = ::write(fd, "\0\0\0\0", 4) == 4 ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && !error) error = errno;
+  if (::unlink(path.c_str()) != 0 && !error) error = errno;
+  return error;
 }
+
+bool ProbeWritable(const std::string& folder) { return ProbeWriteError(folder) == 0; }
+
+namespace {
+// The folder chosen must take the files of this run; when it cannot, the
+// user is told at start (the program goes on with what it loaded).
+void CheckDataFolderWritable(const std::string& folder) {
+  int error = ProbeWriteError(folder);
+  const std::string news = JoinPath(folder, "News");
+  if (!error && platform::DirectoryExists(news)) error = ProbeWriteError(news);
+  NoteDataFolderWritable(folder, error);
+  platform::NoteUnwritableFolder(error ? folder : std::string(), error);
+}
+}  // namespace
 
 void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
   state.IsAdministrator = platform::IsAdministrator();
@@ -58,6 +77,7 @@ void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
     state.DataFolder = QDir::cleanPath(QString::fromStdString(in.overrideFolder)).toStdString();
     if (!platform::MakeDirectories(state.DataFolder))
       std::fprintf(stderr, "lumetra: cannot create the data folder %s\n", state.DataFolder.c_str());
+    CheckDataFolderWritable(state.DataFolder);
     return;
   }
 
@@ -74,6 +94,7 @@ void ResolveDataFolder(AppState& state, const DataFolderInputs& in) {
     if (!platform::MakeDirectories(state.DataFolder))
       std::fprintf(stderr, "lumetra: cannot create the data folder %s\n", state.DataFolder.c_str());
   }
+  CheckDataFolderWritable(state.DataFolder);
 }
 
 bool RefreshBackup(const std::string& source, const std::string& backup, int number) {
@@ -101,7 +122,7 @@ bool RefreshBackup(const std::string& source, const std::string& backup, int num
     copy = !platform::FileExists(backup);
   }
   if (!copy) return false;
-  if (!platform::CopyFileAtomically(source, backup)) return false;
+  if (!platform::CopyUserFile(source, backup)) return false;
   reg.WriteDateTime(name, fileTime);
   return true;
 }

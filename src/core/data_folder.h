@@ -27,11 +27,14 @@ DataFolderInputs CurrentDataFolderInputs(const std::string& overrideFolder);
 // Sets ProgramFolder and DataFolder. The data stays beside the executable
 // when that folder and its "News" subfolder are writable and the program is
 // not installed (its shipped data lies beside it); otherwise it goes to
-// <user data>/TARVO/Chirpel (created when missing).
+// <user data>/TARVO/Chirpel (created when missing). A data folder that
+// cannot be written is noted for DataFileWarnings().
 void ResolveDataFolder(AppState& state, const DataFolderInputs& inputs);
 
 // Writes "test.dat" into the folder, then deletes it.
 bool ProbeWritable(const std::string& folder);
+// The same, giving the errno value of the step that failed (0: writable).
+int ProbeWriteError(const std::string& folder);
 
 // Copies `source` over `backup` when it is newer than the copy recorded under
 // "FileDate<number>"; a first run never replaces an existing backup. Only a

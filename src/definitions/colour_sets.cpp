@@ -11,6 +11,7 @@
 #include "core/data_files.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
@@ -131,7 +132,7 @@ bool TIPlist6::SaveColourSets(const std::string& path) {
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kColourSetsVersion);
   for (int i = 0; i < Count; ++i) w.Put(Item(i));
-  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  if (!platform::SaveUserFile(path, w.Bytes())) return false;
   NoteDataFileWritten(path);
   return true;
 }
@@ -225,39 +226,72 @@ ColourImportResult TIPlist6::ImportColourSets(const std::string& path) {
   ColourImportResult result;
   const std::string ext = LowerExtension(path);
   const bool ncd = ext == ".ncd";
-  if (!ncd && ext != ".nc2") return result;
+  if (!ncd && ext != ".nc2") {
+    result.refusal = ImportRefusal::NotExchangeFile;
+    return result;
+  }
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return result;
+  if (!bytes) {
+    result.refusal = ImportRefusal::Unreadable;
+    return result;
+  }
   result.withPictures = ncd;
   ByteReader r(*bytes);
   int32_t n = 0, version = 0;
-  if (!r.Get(n) || !r.Get(version) || version >= 4) return result;
-  for (int32_t i = 0; i < n; ++i) {
+  if (!r.Get(n) || !r.Get(version) || version < 0 || version > kLatestPlausibleVersion) {
+    result.refusal = ImportRefusal::NotExchangeFile;
+    return result;
+  }
+  if (version >= 4) {
+    result.refusal = ImportRefusal::NewerVersion;
+    return result;
+  }
+  // The whole file is read before anything changes: a file cut short or
+  // with a length that cannot be is refused as a whole.
+  struct Record {
     ColourSet set;
-    if (!r.Get(set)) break;
-    TerminateTexts(set);
     std::string_view picture;
+  };
+  std::vector<Record> records;
+  for (int32_t i = 0; i < n; ++i) {
+    Record record;
+    if (!r.Get(record.set)) break;
     if (ncd) {
       int32_t length = 0;
-      // A length the file cannot hold leaves no way to find the next record.
       if (!r.Get(length) || length < 0 || static_cast<size_t>(length) > r.Remaining()) break;
-      picture = r.Peek(static_cast<size_t>(length));
-      r.Skip(picture.size());
+      record.picture = r.Peek(static_cast<size_t>(length));
+      r.Skip(record.picture.size());
     }
+    TerminateTexts(record.set);
+    records.push_back(record);
+  }
+  if (n < 0 || static_cast<int32_t>(records.size()) != n) {
+    result.refusal = ImportRefusal::Damaged;
+    return result;
+  }
+  for (Record& record : records) {
+    ColourSet& set = record.set;
     const std::string name = FieldText(set.Name);
-    if (platform::TrimBlanks(name).empty()) continue;
-    if (!picture.empty()) {
+    if (platform::TrimBlanks(name).empty()) {
+      ++result.skipped;
+      continue;
+    }
+    if (!record.picture.empty()) {
       const std::string file = platform::SjisToUtf8(platform::SjisFileName(FieldText(set.SkinFile)));
-      if (!IsInstallablePictureName(file)) continue;
       const std::string target = platform::JoinPath(app().DataFolder, file);
-      if (!platform::WriteFileAtomically(target, picture)) continue;
+      if (!IsInstallablePictureName(file) || !platform::WriteFileAtomically(target, record.picture)) {
+        ++result.skipped;
+        continue;
+      }
       SetFieldText(set.SkinFile, platform::Utf8ToSjis(target));
     }
     int index = FindByName(name);
-    if (index >= 0)
+    if (index >= 0) {
       Item(index) = set;
-    else
+      ++result.replaced;
+    } else {
       index = Append(set);
+    }
     ++result.imported;
     result.lastIndex = index;
   }

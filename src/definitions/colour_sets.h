@@ -67,10 +67,28 @@ enum class ColourLoad {
   Refused,     // short, damaged or of another version: the list holds the presets
 };
 
+// Format versions above this are taken for bytes of another kind of file,
+// not for a later program's format.
+inline constexpr int kLatestPlausibleVersion = 99;
+
+// Why an exchange file (definitions or colour sets) was not imported.
+enum class ImportRefusal {
+  None,
+  NotExchangeFile,  // another extension, or not of this format at all
+  Unreadable,       // missing or not readable
+  Damaged,          // cut short, counts that cannot be, checksums that do not come out
+  NewerVersion,     // the format of a later program
+  NoDefinitions,    // the program's own definition list is empty
+};
+
 struct ColourImportResult {
+  ImportRefusal refusal = ImportRefusal::None;  // None: the file was read
   int imported = 0;       // records taken into the list
+  int replaced = 0;       // of those, sets that replaced one of the same name
+  int skipped = 0;        // records without a name, or with a picture that may not be installed
   int lastIndex = -1;     // index of the last imported set
   bool withPictures = false;  // a ".ncd" file
+  bool saved = true;      // the colour list was saved (ImportColours)
 };
 
 class TIPlist6 : public platform::RecordList<ColourSet> {

@@ -96,17 +96,30 @@ struct DefinitionFile {
   std::vector<NewsDefinition> records;
 };
 
-// Reads every record the file holds. A ".nu2" of version 7 or later must
-// pass its record and file checksums, else nothing is returned.
-std::optional<DefinitionFile> ReadDefinitionFile(const std::string& path, bool nu2) {
+// Reads every record the file holds; nothing, with the reason, for a file
+// that is not whole. A ".nu2" of version 7 or later must also pass its
+// record and file checksums.
+std::optional<DefinitionFile> ReadDefinitionFile(const std::string& path, bool nu2, ImportRefusal& refusal) {
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
+  if (!bytes) {
+    refusal = ImportRefusal::Unreadable;
+    return std::nullopt;
+  }
+  // Whatever stops the reading from here on is damage.
+  refusal = ImportRefusal::Damaged;
   ByteReader r(*bytes);
   DefinitionFile file;
   int32_t version = 0;
-  if (!r.Get(file.count) || !r.Get(version)) return std::nullopt;
+  if (!r.Get(file.count) || !r.Get(version) || version < 0 || version > kLatestPlausibleVersion) {
+    refusal = ImportRefusal::NotExchangeFile;
+    return std::nullopt;
+  }
   const int recordSize = NudRecordSize(version);
-  if (recordSize == 0) return std::nullopt;
+  if (recordSize == 0) {
+    refusal = ImportRefusal::NewerVersion;
+    return std::nullopt;
+  }
+  if (file.count < 0) return std::nullopt;
   const bool checked = nu2 && version >= 7;
   uint32_t running = 0;
   if (nu2) {
@@ -133,7 +146,8 @@ std::optional<DefinitionFile> ReadDefinitionFile(const std::string& path, bool n
   const size_t entry = static_cast<size_t>(recordSize) + (checked ? 4 : 0);
   const int32_t available = static_cast<int32_t>(std::min<size_t>(r.Remaining() / entry, INT32_MAX));
   const int32_t n = std::clamp(file.count, 0, available);
-  if (checked && n != file.count) return std::nullopt;
+  // A file cut short is not taken in part.
+  if (n != file.count) return std::nullopt;
   file.records.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     uint32_t recordSum = 0;
@@ -151,6 +165,7 @@ std::optional<DefinitionFile> ReadDefinitionFile(const std::string& path, bool n
     file.records.push_back(ConvertRecord(raw.data(), version, i));
   }
   if (checked && running != 0) return std::nullopt;
+  refusal = ImportRefusal::None;
   return file;
 }
 
@@ -231,12 +246,21 @@ void NotifyMenusChanged() {
   if (MenusChanged()) MenusChanged()();
 }
 
-bool ImportDefinitions(const std::string& path, int mode, int bar) {
+bool ImportDefinitions(const std::string& path, int mode, int bar, DefinitionImportResult* outcome) {
+  DefinitionImportResult ignored;
+  DefinitionImportResult& result = outcome ? *outcome : ignored;
+  result = {};
   const std::string ext = LowerExtension(path);
-  if (ext != ".nud" && ext != ".nu2") return false;
+  if (ext != ".nud" && ext != ".nu2") {
+    result.refusal = ImportRefusal::NotExchangeFile;
+    return false;
+  }
   TIPlist5& list = NewsList();
-  if (list.Count <= 0) return false;
-  auto file = ReadDefinitionFile(path, ext == ".nu2");
+  if (list.Count <= 0) {
+    result.refusal = ImportRefusal::NoDefinitions;
+    return false;
+  }
+  auto file = ReadDefinitionFile(path, ext == ".nu2", result.refusal);
   if (!file) return false;
   if (mode == kImportCompare &&
       (file->count != list.Count || static_cast<int>(file->records.size()) != list.Count))
@@ -257,20 +281,31 @@ bool ImportDefinitions(const std::string& path, int mode, int bar) {
       continue;
     }
     if (mode == kImportKeepFlags && record.Sponsor) continue;
-    if (!std::strchr(record.Url, ':')) continue;
+    if (!std::strchr(record.Url, ':')) {
+      ++result.skipped;
+      continue;
+    }
 
     if (match < 0) {
-      if (record.Withdrawn || record.WithdrawnOnImport) continue;
+      if (record.Withdrawn || record.WithdrawnOnImport) {
+        ++result.skipped;
+        continue;
+      }
       record.LastModified = 0;
       record.HasNew = 0;
       record.Seen = 0;
       CurrentDefinitionOf(bar) = list.Append(record);
+      ++result.added;
     } else if (mode == kImportUser) {
       NewsDefinition& existing = list.Item(match);
-      if (record.Sponsor && !existing.Sponsor) continue;
+      if (record.Sponsor && !existing.Sponsor) {
+        ++result.skipped;
+        continue;
+      }
       KeepUserFlags(record, existing);
       record.LastModified = 0;
       existing = record;
+      ++result.replaced;
     } else {
       KeepUserFlags(list.Item(match), record);
       for (int b = 0; b < kBarCount; ++b) {
@@ -291,7 +326,8 @@ bool ImportDefinitions(const std::string& path, int mode, int bar) {
       ++i;
   }
   const std::string saved = platform::JoinPath(app().DataFolder, "NewsUrl.USR");
-  if (list.SaveDefinitions(saved)) CopyToBackup(saved, platform::JoinPath(app().DataFolder, "NewsBak.NU2"));
+  result.saved = list.SaveDefinitions(saved);
+  if (result.saved) CopyToBackup(saved, platform::JoinPath(app().DataFolder, "NewsBak.NU2"));
   for (int i = 0; i < list.Count; ++i) list.Item(i).MenuDirty = 1;
   if (MenusChanged()) MenusChanged()();
   return false;
@@ -318,8 +354,74 @@ ColourImportResult ImportColours(const std::string& path, int bar) {
   if (bar < 0 || bar >= kBarCount) bar = 0;
   bars()[bar].ColourSet = result.lastIndex;
   bars()[bar].ColourSetName = FieldText(list.Item(result.lastIndex).Name);
-  list.SaveColourSets(platform::JoinPath(app().DataFolder, "NewsCol.USR"));
+  result.saved = list.SaveColourSets(platform::JoinPath(app().DataFolder, "NewsCol.USR"));
   return result;
+}
+
+namespace {
+
+std::string FileNameText(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return SJ("「") + platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) + SJ("」");
+}
+
+std::string Count(int n) { return std::to_string(n) + SJ(" 件"); }
+
+// `what`: what the file holds ("ニュース定義" or "色設定").
+std::string RefusalText(const std::string& path, ImportRefusal refusal, const char* what, const char* kind) {
+  const std::string name = FileNameText(path);
+  std::string why;
+  switch (refusal) {
+    case ImportRefusal::None: return {};
+    case ImportRefusal::NotExchangeFile: why = name + SJ("は") + SJ(kind) + SJ("ではありません。"); break;
+    case ImportRefusal::Unreadable: why = name + SJ("を読み込めません（ファイルがないか、読む権限がありません）。"); break;
+    case ImportRefusal::Damaged: why = name + SJ("は壊れています（途中で切れているか、内容が合いません）。"); break;
+    case ImportRefusal::NewerVersion:
+      why = name + SJ("は新しい版の Lumetra で作られたファイルのため、この版では読めません。");
+      break;
+    case ImportRefusal::NoDefinitions:
+      why = SJ("ニュース定義の一覧が読み込まれていないため、") + name + SJ("を取り込めません。");
+      break;
+  }
+  return why + SJ("何も取り込まず、") + SJ(what) + SJ("の一覧は変わっていません。");
+}
+
+std::string TakenText(const std::string& path, const char* what, int taken, int added, int replaced, int skipped,
+                      bool saved, const char* listFile) {
+  const std::string name = FileNameText(path);
+  std::string text;
+  if (taken == 0)
+    text = skipped == 0 ? name + SJ("には") + SJ(what) + SJ("が入っていませんでした。")
+                        : name + SJ("には取り込める") + SJ(what) + SJ("がありませんでした。");
+  else
+    text = name + SJ("から") + SJ(what) + SJ("を ") + Count(taken) + SJ("取り込みました（追加 ") + Count(added) +
+           SJ("、置き換え ") + Count(replaced) + SJ("）。");
+  if (skipped > 0) text += SJ("\n取り込めないもの ") + Count(skipped) + SJ("は飛ばしました。");
+  if (taken > 0 && !saved)
+    text += SJ("\nただし「") + listFile + SJ("」を保存できませんでした。取り込んだ内容は覚えておき、次に保存するときに"
+                                           "もう一度保存します。");
+  return text;
+}
+
+}  // namespace
+
+std::string DefinitionImportText(const std::string& path, const DefinitionImportResult& result) {
+  if (result.refusal != ImportRefusal::None)
+    return RefusalText(path, result.refusal, "ニュース定義", "ニュース定義ファイル（.NUD、.NU2）");
+  return TakenText(path, "ニュース定義", result.added + result.replaced, result.added, result.replaced,
+                   result.skipped, result.saved, "NewsUrl.USR");
+}
+
+std::string ColourImportText(const std::string& path, const ColourImportResult& result) {
+  if (result.refusal != ImportRefusal::None)
+    return RefusalText(path, result.refusal, "色設定", "色設定ファイル（.NCD、.NC2）");
+  return TakenText(path, "色設定", result.imported, result.imported - result.replaced, result.replaced,
+                   result.skipped, result.saved, "NewsCol.USR");
+}
+
+std::string ExportText(const std::string& path, const char* what, int count) {
+  return SJ(what) + SJ("を ") + Count(count) + FileNameText(path) + SJ("に書き出しました。\n") +
+         platform::Utf8ToSjis(path);
 }
 
 }  // namespace lumetra

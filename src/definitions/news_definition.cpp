@@ -9,6 +9,7 @@
 #include "core/data_files.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
@@ -226,7 +227,7 @@ bool TIPlist5::SaveDefinitions(const std::string& path) {
     w.Put(ScrambleChecksum(ByteSum(&d, sizeof d)));
     w.Put(d);
   }
-  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  if (!platform::SaveUserFile(path, w.Bytes())) return false;
   NoteDataFileWritten(path);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/fixed_text.h"
 
 namespace lumetra {
@@ -43,7 +44,7 @@ bool SaveTextList(const std::string& path, const TextList& list) {
     out += entry;
     out += "\r\n";
   }
-  return platform::WriteFileAtomically(path, out);
+  return platform::SaveUserFile(path, out);
 }
 
 TextLists& textLists() {

@@ -7,6 +7,7 @@
 #include "definitions/default_set.h"
 #include "dialogs/definition_editing.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
@@ -335,8 +336,9 @@ bool ColourEditSession::Finish(bool accepted) {
   finished_ = true;
   if (accepted) {
     const std::string path = DataFile(kColoursFile);
+    platform::SavePoint point;
     if (!list_.SaveColourSets(path)) return false;
-    platform::CopyFileAtomically(path, DataFile(kColoursBackupFile));
+    platform::CopyUserFile(path, DataFile(kColoursBackupFile));
     return true;
   }
   list_ = snapshot_;

@@ -9,6 +9,7 @@
 #include "definitions/default_set.h"
 #include "definitions/definition_exchange.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra {
@@ -229,7 +230,11 @@ DefinitionEditSession::DefinitionEditSession(int bar, TIPlist5& list, TIPlist5& 
   snapshot_ = list_;
   auto barSlots = BarSlots();
   for (int b = 0; b < kBarCount; ++b) barsAtOpening_[b] = barSlots[b] ? *barSlots[b] : 0;
-  savedAtOpening_ = list_.SaveDefinitions(DataFile(kDefinitionsFile));
+  {
+    // Only Cancel's way back: the user hears of a failing save at OK.
+    platform::QuietSaves untold;
+    savedAtOpening_ = list_.SaveDefinitions(DataFile(kDefinitionsFile));
+  }
   HoldBoardDefinitions();
   definitionEditor().EditorOpen = true;
 }
@@ -413,7 +418,11 @@ void DefinitionEditSession::Finish(bool accepted) {
       if (*barSlots[held.bar] == held.meanwhile) *barSlots[held.bar] = base + held.holdingIndex;
     for (int i = 0; i < list_.Count; ++i) list_.Item(i).MenuDirty = 1;
     const std::string path = DataFile(kDefinitionsFile);
-    if (list_.SaveDefinitions(path)) CopyToBackup(path, DataFile(kDefinitionsBackupFile));
+    {
+      // A failure is told; the definitions stay in memory for the next save.
+      platform::SavePoint point;
+      if (list_.SaveDefinitions(path)) CopyToBackup(path, DataFile(kDefinitionsBackupFile));
+    }
     NotifyMenusChanged();
     ShowDefinitionAgain(bar_);
   } else {

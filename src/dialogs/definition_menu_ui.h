@@ -27,12 +27,14 @@ bool OpenDefinitionEditor(int bar, int preselect = -1);
 TNewsExportForm* OpenExportWindow(int bar = 0);
 
 // "ヘッドラインニュースＵＲＬのインポート": an open dialog in the data folder,
-// then the chosen file imported for `bar`. True when a file was chosen.
+// then the chosen file imported for `bar`; a box tells how many definitions
+// were taken or why the file was refused. True when a file was chosen.
 bool ImportDefinitionFileInteractive(int bar = 0, QWidget* parent = nullptr);
 
-// Files dropped on bar `bar`: each is offered to the definition import and
-// the colour-set import, which take the extensions they know. A skin file
-// (".NCD") then asks the main window to apply the set to that bar.
+// Files dropped on bar `bar`: definition files go to the definition import,
+// colour files to the colour-set import; one box then tells what each file
+// gave or why it was refused. A skin file (".NCD") asks the main window to
+// apply the set to that bar.
 void HandleDroppedFiles(int bar, const std::vector<std::string>& paths);
 
 // A file dialog as the program asks for it.

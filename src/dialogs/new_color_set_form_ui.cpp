@@ -20,10 +20,13 @@
 #include "core/app_state.h"
 #include "core/main_window_calls.h"
 #include "core/messages.h"
+#include "definitions/definition_exchange.h"
 #include "dialogs/colour_preview_ui.h"
 #include "dialogs/definition_menu_ui.h"
 #include "dialogs/skin_pictures.h"
+#include "platform/file_io.h"
 #include "platform/fixed_text.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "platform/window_ui.h"
@@ -728,8 +731,12 @@ void TNewColorSetForm::ExportClick() {
   request.fileName = proposed + QStringLiteral(".NCD");
   const std::optional<std::string> path = ChooseFile(this, request);
   if (!path) return;
-  if (!session_->Export(*path, rows))
-    Warn(platform::Utf8ToSjis("「" + *path + "」に書き込めませんでした。色設定は書き出していません。"));
+  if (!session_->Export(*path, rows)) {
+    Warn(platform::Utf8ToSjis("「" + *path + "」に書き込めませんでした。色設定は書き出していません。") +
+         SJ("\n理由：") + platform::SaveFailureReason(platform::LastFileError()));
+    return;
+  }
+  platform::ShowMessage(ExportText(*path, "色設定", static_cast<int>(rows.size())));
 }
 
 void TNewColorSetForm::ImportClick() {
@@ -742,10 +749,12 @@ void TNewColorSetForm::ImportClick() {
   const std::optional<std::string> path = ChooseFile(this, request);
   if (!path) return;
   const ColourImportResult result = session_->Import(*path);
+  const std::string told = ColourImportText(*path, result);
   if (result.imported == 0) {
-    Warn(platform::Utf8ToSjis("「" + *path + "」から色設定を読み込めませんでした。一覧は変わっていません。"));
+    Warn(told);
     return;
   }
+  platform::ShowMessage(told);
   FillRows();
   SelectOnly(result.lastIndex);
 }
@@ -787,8 +796,9 @@ void TNewColorSetForm::Close(bool accepted) {
   if (closed_) return;
   closed_ = true;
   if (accepted) session_->ApplyToBar();
-  if (!session_->Finish(accepted))
-    Warn(SJ("色設定を保存できませんでした。変更はこのまま使い、終了するときにもう一度保存します。"));
+  // A failing save is told by the save itself, naming the file and the
+  // reason; the sets stay in memory and are saved at exit.
+  session_->Finish(accepted);
   RedrawBars(accepted);
   DisableBars(0);
   PostAppButton(0, -1);

@@ -11,6 +11,8 @@
 #include "dialogs/definition_editing.h"
 #include "dialogs/definition_list_view_ui.h"
 #include "dialogs/definition_menu_ui.h"
+#include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 
@@ -87,14 +89,17 @@ bool TNewsExportForm::OkClick() {
   request.filter = DefinitionFileFilter();
   request.defaultSuffix = QStringLiteral("NUD");
   request.folder = QString::fromStdString(app().DataFolder);
+  request.caption = QStringLiteral(u"ヘッドラインニュースＵＲＬのエクスポート");
   std::optional<std::string> path = ChooseFile(this, request);
   if (!path) return false;
   if (!ExportDefinitions(*path, rows)) {
     // The user has to know that the file they asked for is not there.
-    platform::ShowMessage(SJ("ファイルに書き込めませんでした。\n") + platform::Utf8ToSjis(*path),
+    platform::ShowMessage(SJ("ファイルに書き込めませんでした。\n") + platform::Utf8ToSjis(*path) + SJ("\n理由：") +
+                              platform::SaveFailureReason(platform::LastFileError()),
                           platform::PromptIcon::Error);
     return false;
   }
+  platform::ShowMessage(ExportText(*path, "ニュース定義", static_cast<int>(rows.size())));
   accept();
   return true;
 }

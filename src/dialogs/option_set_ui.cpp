@@ -33,6 +33,7 @@
 #include "mail/mail_files.h"
 #include "platform/file_io.h"
 #include "platform/process_launcher.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
@@ -558,9 +559,12 @@ void TOptionSet::Apply() {
   // The accounts are kept: the seen mails follow them, and both files are
   // written now rather than only when the dialog closes.
   accounts_->Commit(MailList());
-  SaveAccountsFile(app().DataFolder);
-  SaveMailListFile(app().DataFolder);
-  OptionsReadWrite(1);
+  {
+    platform::SavePoint point;
+    SaveAccountsFile(app().DataFolder);
+    SaveMailListFile(app().DataFolder);
+    OptionsReadWrite(1);
+  }
   ReadSettingsBack();
   applied_ = true;
   LoadControls();
@@ -606,10 +610,11 @@ void TOptionSet::FormClose() {
     accounts_->Restart();
   } else {
     OptionsDialogClosed();
+    platform::SavePoint point;
     OptionsReadWrite(1);
     const std::string definitions = JoinPath(st.DataFolder, "NewsUrl.USR");
     if (SaveDefinitionsAtShutdown(st.DataFolder))
-      platform::CopyFileAtomically(definitions, JoinPath(st.DataFolder, "NewsBak.NU2"));
+      platform::CopyUserFile(definitions, JoinPath(st.DataFolder, "NewsBak.NU2"));
     accounts_->Commit(MailList());
     SaveAccountsFile(st.DataFolder);
     SaveMailListFile(st.DataFolder);

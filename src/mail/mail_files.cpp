@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "platform/binary_io.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 
 namespace lumetra {
 
@@ -123,7 +124,7 @@ bool TIPlist4::SaveAccounts(const std::string& path) {
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kAccountsVersion);
   for (int i = 0; i < Count; ++i) w.Write(&Item(i), kStoredAccountSize);
-  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  if (!platform::SaveUserFile(path, w.Bytes())) return false;
   NoteDataFileWritten(path);
   return true;
 }
@@ -172,7 +173,7 @@ bool TMaillist::SaveMailList(const std::string& path) {
   w.Put<int32_t>(Count);
   w.Put<int32_t>(kMailListVersion);
   for (int i = 0; i < Count; ++i) w.Put(Item(i));
-  if (!platform::WriteFileAtomically(path, w.Bytes())) return false;
+  if (!platform::SaveUserFile(path, w.Bytes())) return false;
   NoteDataFileWritten(path);
   return true;
 }
@@ -219,10 +220,12 @@ bool SaveMailListFile(const std::string& dataFolder) {
   return MailList().SaveMailList(platform::JoinPath(dataFolder, kMailListFile));
 }
 
-void SaveMailFilesAtShutdown(const std::string& dataFolder) {
+bool SaveMailFilesAtShutdown(const std::string& dataFolder) {
   // A file refused at start-up and not replaced since is kept for recovery.
-  if (!DataFileRefused(platform::JoinPath(dataFolder, kAccountsFile))) SaveAccountsFile(dataFolder);
-  if (!DataFileRefused(platform::JoinPath(dataFolder, kMailListFile))) SaveMailListFile(dataFolder);
+  bool saved = true;
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kAccountsFile))) saved = SaveAccountsFile(dataFolder);
+  if (!DataFileRefused(platform::JoinPath(dataFolder, kMailListFile))) saved = SaveMailListFile(dataFolder) && saved;
+  return saved;
 }
 
 }  // namespace lumetra

@@ -154,6 +154,7 @@ void LoadMailListAtStart(const std::string& dataFolder);
 bool SaveAccountsFile(const std::string& dataFolder);
 // "Maccount.DAT" (after every check, so a crash forgets no seen mail).
 bool SaveMailListFile(const std::string& dataFolder);
-void SaveMailFilesAtShutdown(const std::string& dataFolder);
+// False when a file that was to be written could not be.
+bool SaveMailFilesAtShutdown(const std::string& dataFolder);
 
 }  // namespace lumetra

@@ -15,6 +15,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Copies by the same atomic route; false when the source cannot be read.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
+// The errno value of the last failed WriteFileAtomically or
+// CopyFileAtomically of this thread; 0 after one that succeeded.
+int LastFileError();
 
 bool FileExists(const std::string& path);
 // Anything at all is there: a file, a folder, a link (also a broken one).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
 #include "platform/sjis_text.h"
 
 namespace lumetra::platform {
@@ -238,7 +239,8 @@ bool RegistryStore::Save() {
   }
   std::string folder = path_.substr(0, path_.rfind('/'));
   MakeDirectories(folder);
-  if (!WriteFileAtomically(path_, Serialize())) {
+  // A failure keeps the store dirty: the next save writes it.
+  if (!SaveUserFile(path_, Serialize())) {
     std::fprintf(stderr, "lumetra: cannot write the settings file %s\n", path_.c_str());
     return false;
   }
