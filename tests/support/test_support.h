@@ -23,6 +23,27 @@ class TempFolder {
 // XDG_RUNTIME_DIR (set up by the test main before any test runs).
 const std::string& ProcessHome();
 
+// Makes a folder that exists impossible to write in, and writable again.
+// Other users get a read-only folder (chmod 0555). Root ignores permission
+// bits, so for root the folder's parent is moved aside and a regular file
+// put in its place: every write below it then fails (ENOTDIR), and
+// Unblock() brings the folder back with its files.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(std::string folder);
+  ~UnwritableFolder();
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  void Block();
+  void Unblock();
+  // How this process blocks writes, for messages.
+  static const char* Method();
+
+ private:
+  std::string folder_;
+  bool blocked_ = false;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
