@@ -2,6 +2,10 @@
 #include "definitions/definition_exchange.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <cstdio>
 
 #include "definitions/fixture.h"
 
@@ -308,6 +312,113 @@ TEST_F(Exchange, ColourImportMakesTheSetTheBarsAndSavesTheList) {
   ASSERT_EQ(saved.LoadColourSets(data + "/NewsCol.USR"), ColourLoad::Loaded);
   EXPECT_EQ(saved.Count, 31);
   EXPECT_EQ(ImportColours(data + "/one.nud", 4).imported, 0);
+}
+
+TEST_F(Exchange, RefusedFilesSayWhyAndLeaveTheListAsItWas) {
+  std::string shortFile = Nud({Definition("x", "http://x.example/"), Definition("y", "http://y.example/")});
+  shortFile.resize(shortFile.size() - 100);
+  const struct {
+    const char* name;
+    std::string bytes;
+    ImportRefusal refusal;
+    const char* told;
+  } cases[] = {
+      {"random.nud", "This is a letter, not a list of news sites.\n", ImportRefusal::NotExchangeFile,
+       "はニュース定義ファイル（.NUD、.NU2）ではありません"},
+      {"newer.nud", Nud({Definition("x", "http://x.example/")}, 15), ImportRefusal::NewerVersion, "は新しい版"},
+      {"short.nud", shortFile, ImportRefusal::Damaged, "は壊れています"},
+      {"list.txt", Nud({Definition("x", "http://x.example/")}), ImportRefusal::NotExchangeFile, "はニュース定義ファイル（.NUD、.NU2）ではありません"},
+  };
+  const std::vector<NewsDefinition> before = {NewsList().Item(0), NewsList().Item(1), NewsList().Item(2)};
+  for (const auto& c : cases) {
+    const std::string path = data + "/" + c.name;
+    test::WriteFile(path, c.bytes);
+    DefinitionImportResult result;
+    ImportDefinitions(path, kImportUser, 0, &result);
+    EXPECT_EQ(result.refusal, c.refusal) << c.name;
+    const std::string told = platform::SjisToUtf8(DefinitionImportText(path, result));
+    EXPECT_NE(told.find(std::string("「") + c.name + "」" + c.told), std::string::npos) << told;
+    EXPECT_NE(told.find("一覧は変わっていません"), std::string::npos) << told;
+    ASSERT_EQ(NewsList().Count, 3) << c.name;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameDefinition(NewsList().Item(i), before[i])) << c.name;
+    EXPECT_FALSE(platform::PathExists(data + "/NewsUrl.USR")) << c.name << ": nothing is saved";
+  }
+  DefinitionImportResult missing;
+  ImportDefinitions(data + "/absent.nud", kImportUser, 0, &missing);
+  EXPECT_EQ(missing.refusal, ImportRefusal::Unreadable);
+  NewsList().Count = 0;
+  Import(Nud({Definition("x", "http://x.example/")}), kImportUser);
+  DefinitionImportResult empty;
+  ImportDefinitions(data + "/in.nud", kImportUser, 0, &empty);
+  EXPECT_EQ(empty.refusal, ImportRefusal::NoDefinitions);
+}
+
+TEST_F(Exchange, AnImportSaysWhatItTookAndWhetherTheListWasSaved) {
+  const std::string path = data + "/in.nud";
+  test::WriteFile(path, Nud({Definition("ニュースA 新", "http://a.example/rss"), Definition("追加", "http://new.example/"),
+                             Definition("コロンなし", "www.example.com")}));
+  DefinitionImportResult result;
+  ASSERT_FALSE(ImportDefinitions(path, kImportUser, 0, &result));
+  EXPECT_EQ(result.refusal, ImportRefusal::None);
+  EXPECT_EQ(result.added, 1);
+  EXPECT_EQ(result.replaced, 1);
+  EXPECT_EQ(result.skipped, 1);
+  EXPECT_TRUE(result.saved);
+  ASSERT_EQ(NewsList().Count, 4);
+  const std::string told = platform::SjisToUtf8(DefinitionImportText(path, result));
+  EXPECT_NE(told.find("「in.nud」からニュース定義を 2 件取り込みました（追加 1 件、置き換え 1 件）"), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("取り込めないもの 1 件は飛ばしました"), std::string::npos) << told;
+
+  // Into a data folder that cannot be written: taken in memory, said not saved.
+  test::UnwritableFolder block(data);
+  block.Block();
+  const std::string elsewhere = QDir::tempPath().toStdString() + "/lumetra-import-" + std::to_string(::getpid()) + ".nud";
+  test::WriteFile(elsewhere, Nud({Definition("もう一つ", "http://more.example/")}));
+  DefinitionImportResult unsaved;
+  ImportDefinitions(elsewhere, kImportUser, 0, &unsaved);
+  std::remove(elsewhere.c_str());
+  EXPECT_EQ(unsaved.added, 1);
+  EXPECT_FALSE(unsaved.saved);
+  EXPECT_EQ(NewsList().Count, 5);
+  EXPECT_NE(platform::SjisToUtf8(DefinitionImportText(elsewhere, unsaved)).find("ただし「NewsUrl.USR」を保存できませんでした"),
+            std::string::npos);
+  block.Unblock();
+}
+
+TEST_F(Exchange, ColourFilesSayWhatTheyGaveOrWhyTheyWereRefused) {
+  ColourList().BuildPresetColourSets();
+  const int count = ColourList().Count;
+  TIPlist6 source;
+  source.NewColourSet(0);
+  SetFieldText(source.Item(0).Name, SJ("持ち込み"));
+  source.Count = 1;
+  ASSERT_TRUE(source.ExportColourSets(data + "/one.ncd", {0}));
+  std::string newer = test::ReadFile(data + "/one.ncd");
+  newer[4] = 4;
+  std::string cut = test::ReadFile(data + "/one.ncd");
+  cut.resize(cut.size() - 10);
+  const struct {
+    const char* name;
+    std::string bytes;
+    ImportRefusal refusal;
+  } refused[] = {
+      {"random.ncd", "GIF89a and then some bytes that are no colour set", ImportRefusal::NotExchangeFile},
+      {"newer.nc2", newer, ImportRefusal::NewerVersion},
+      {"cut.ncd", cut, ImportRefusal::Damaged},
+  };
+  for (const auto& c : refused) {
+    test::WriteFile(data + "/" + c.name, c.bytes);
+    const ColourImportResult r = ImportColours(data + "/" + c.name, 1);
+    EXPECT_EQ(r.refusal, c.refusal) << c.name;
+    EXPECT_EQ(ColourList().Count, count) << c.name;
+    EXPECT_NE(platform::SjisToUtf8(ColourImportText(data + "/" + c.name, r)).find("色設定の一覧は変わっていません"),
+              std::string::npos);
+  }
+  const ColourImportResult taken = ImportColours(data + "/one.ncd", 1);
+  EXPECT_NE(platform::SjisToUtf8(ColourImportText(data + "/one.ncd", taken))
+                .find("「one.ncd」から色設定を 1 件取り込みました（追加 1 件、置き換え 0 件）"),
+            std::string::npos);
 }
 
 }  // namespace
