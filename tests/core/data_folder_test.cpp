@@ -16,6 +16,7 @@
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/sjis_text.h"
 #include "support/test_support.h"
 
 namespace lumetra {
@@ -106,6 +107,28 @@ TEST_F(DataFolder, ExplicitFolderOverridesTheProbe) {
   EXPECT_EQ(state.DataFolder, root / "portable/data");
   EXPECT_TRUE(platform::DirectoryExists(state.DataFolder));
   EXPECT_EQ(state.ProgramFolder, program);
+}
+
+TEST_F(DataFolder, AFolderThatCannotBeWrittenIsTheFirstWarningAtStart) {
+  ForgetDataFiles();
+  const std::string chosen = root / "portable/data";
+  ASSERT_TRUE(platform::MakeDirectories(chosen));
+  test::UnwritableFolder block(chosen);
+  block.Block();
+  AppState state;
+  ResolveDataFolder(state, {program, chosen, user});
+  EXPECT_EQ(state.DataFolder, chosen) << "the user's choice stands";
+  std::vector<std::string> warnings = DataFileWarnings();
+  ASSERT_FALSE(warnings.empty()) << test::UnwritableFolder::Method();
+  const std::string text = platform::SjisToUtf8(warnings.front());
+  EXPECT_NE(text.find("データフォルダ " + chosen + " に書き込めません"), std::string::npos) << text;
+  EXPECT_NE(text.find("理由："), std::string::npos) << text;
+  EXPECT_NE(text.find("ヘッドラインは表示されず"), std::string::npos) << text;
+
+  block.Unblock();
+  ResolveDataFolder(state, {program, chosen, user});
+  EXPECT_TRUE(DataFileWarnings().empty());
+  EXPECT_FALSE(platform::PathExists(chosen + "/test.dat"));
 }
 
 TEST_F(DataFolder, RelativeFolderArgumentsBecomeAbsoluteOnce) {

@@ -5,6 +5,8 @@
 
 #include "dialogs/editor_fixture.h"
 #include "platform/file_io.h"
+#include "platform/save_reports.h"
+#include "platform/sjis_text.h"
 
 namespace lumetra {
 namespace {
@@ -274,6 +276,29 @@ TEST_F(Editing, CancelWithoutTheSavedFileStillReturnsToTheOpening) {
   session.Finish(false);
   EXPECT_TRUE(SameList(NewsList(), before));
   EXPECT_EQ(NewsList().CurrentIndex, 3);
+}
+
+TEST_F(Editing, OKInAFolderThatCannotBeWrittenIsToldOnceAndTheExitSavesIt) {
+  platform::ForgetSaveReports();
+  test::UnwritableFolder block(data);
+  block.Block();
+  {
+    DefinitionEditSession session(0);  // its own save for Cancel fails unheard
+    EXPECT_TRUE(prompts.empty());
+    session.New();
+    session.Finish(true);
+  }
+  ASSERT_EQ(prompts.size(), 1u) << test::UnwritableFolder::Method();
+  EXPECT_NE(platform::SjisToUtf8(prompts[0].text).find(DefinitionsFile()), std::string::npos);
+  EXPECT_EQ(NewsList().Count, 11) << "kept in memory";
+
+  block.Unblock();
+  platform::SaveAtExit([] { SaveDefinitionsAtShutdown(app().DataFolder); });
+  EXPECT_EQ(prompts.size(), 1u);
+  TIPlist5 saved;
+  ASSERT_TRUE(saved.LoadDefinitions(DefinitionsFile()));
+  EXPECT_EQ(saved.Count, 11);
+  platform::ForgetSaveReports();
 }
 
 TEST_F(Editing, TheBarsKeepShowingTheirDefinitions) {

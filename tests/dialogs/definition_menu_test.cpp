@@ -96,6 +96,11 @@ TEST_F(MenuActions, ExportOfSelectedRowsAndImportGiveTheSameDefinitions) {
   EXPECT_TRUE(requests[0].filter.contains(QStringLiteral(u"ヘッドラインニュースＵＲＬデータ")));
   EXPECT_TRUE(requests[0].filter.contains(QStringLiteral("*.NUD")));
   EXPECT_EQ(test::ReadFile(chosen).size(), 8u + 3 * 736);
+  EXPECT_EQ(requests[0].caption, QStringLiteral(u"ヘッドラインニュースＵＲＬのエクスポート"));
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_NE(platform::SjisToUtf8(prompts[0].text).find("ニュース定義を 3 件「shared.NUD」に書き出しました"),
+            std::string::npos);
+  prompts.clear();
   QPointer<TNewsExportForm> closed(window);
   test::Pump();
   EXPECT_TRUE(closed.isNull()) << "the window closes after writing";
@@ -107,6 +112,10 @@ TEST_F(MenuActions, ExportOfSelectedRowsAndImportGiveTheSameDefinitions) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].save);
   EXPECT_EQ(requests[0].folder.toStdString(), data);
+  EXPECT_EQ(requests[0].caption, QStringLiteral(u"ヘッドラインニュースＵＲＬのインポート"));
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_NE(platform::SjisToUtf8(prompts[0].text).find("「shared.NUD」からニュース定義を 3 件取り込みました"),
+            std::string::npos);
   ASSERT_EQ(list.Count, 10);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameDefinition(list.Item(7 + i), originals[i])) << i;
   EXPECT_EQ(bars()[1].Definition, 9);  // the importing bar shows the last one
@@ -141,6 +150,13 @@ TEST_F(MenuActions, DroppedFilesGoToBothImports) {
   EXPECT_EQ(bars()[2].ColourSet, colourCount);
   using Message = std::tuple<uint32_t, platform::WParam, platform::LParam>;
   EXPECT_EQ(got, (std::vector<Message>{{to_main::kOpenBar, 2, colourCount}}));
+  // One box tells what each file gave, or why it was refused.
+  ASSERT_EQ(prompts.size(), 1u);
+  const std::string told = platform::SjisToUtf8(prompts[0].text);
+  for (const char* part : {"「drop.nud」からニュース定義を 1 件取り込みました", "「skin.NCD」から色設定を 1 件取り込みました",
+                           "「notes.txt」はニュース定義ファイル（.NUD、.NU2）でも色設定ファイル（.NCD、.NC2）でもない"})
+    EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
+  EXPECT_EQ(prompts[0].icon, platform::PromptIcon::Warning);
 }
 
 TEST_F(MenuActions, TheEditorOpensOnlyWhenItCan) {
