@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
   // Whatever ends the loop, the data and settings are saved once.
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &mainWindow, [&mainWindow] {
     app().QuitAllowed = true;
-    mainWindow.FormClose();
+    // Nobody can answer a box once the loop has ended.
+    mainWindow.FormClose(false);
   });
   platform::PostMessage(mainWindow.Handle(), to_main::kHandOff, 0, 0);
   return application.exec();

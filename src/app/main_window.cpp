@@ -478,6 +478,7 @@ void TChirpels::RequestExit() {
 }
 
 void TChirpels::EndSession() {
+  sessionEnding_ = true;
   if (!app().QuitAllowed) {
     app().QuitAllowed = true;
     platform::PostMessage(Handle(), platform::WM_CLOSE, 0, 0);
@@ -496,7 +497,7 @@ void TChirpels::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void TChirpels::FormClose() {
+void TChirpels::FormClose(bool userMayAnswer) {
   AppState& st = app();
   if (st.Closing) return;
   // Dialogs still open close first, taking nothing (an open wizard is cancelled).
@@ -538,7 +539,7 @@ void TChirpels::FormClose() {
     SaveColourSetsAtShutdown(st.DataFolder);
     RefreshBackup(JoinPath(st.DataFolder, "NewsCol.USR"), JoinPath(st.DataFolder, "NewsCol.NC2"), 1);
     OptionsReadWrite(1);
-  });
+  }, userMayAnswer && !sessionEnding_);
   shell_->RemoveTrayIcon();
   handoff_.reset();
   watchers_->Stop();

@@ -42,7 +42,9 @@ class TChirpels : public QWidget {
   // The window may close only once QuitAllowed is set.
   bool FormCloseQuery() const;
   // The shutdown sequence; runs once.
-  void FormClose();
+  // `userMayAnswer` false: the loop has ended or the session is ending, so
+  // a save that fails is not asked about (it goes to stderr).
+  void FormClose(bool userMayAnswer = true);
   // The tray's "終了する": ignored until the page-check window exists.
   void RequestExit();
   // SIGTERM and friends: as the end of the desktop session.
@@ -107,6 +109,7 @@ class TChirpels : public QWidget {
   std::unique_ptr<ReadAhead> readAhead_;
   QDeadlineTimer splashEnd_;
   bool quietStart_ = false;  // no splash, no set-up wizard
+  bool sessionEnding_ = false;  // a signal or the desktop ends the program
   std::unique_ptr<BackgroundWatchers> watchers_;
 };
 

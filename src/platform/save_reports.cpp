@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -170,7 +171,7 @@ void NoteUnwritableFolder(const std::string& folder, int error) {
   State().unwritableError = error;
 }
 
-void SaveAtExit(const std::function<void()>& saves) {
+void SaveAtExit(const std::function<void()>& saves, bool mayAsk) {
   // What failed earlier and was not shown yet is shown first: those files
   // are not saved again here.
   if (!State().pending.empty()) Flush();
@@ -184,6 +185,10 @@ void SaveAtExit(const std::function<void()>& saves) {
     if (failures.empty()) return;
     std::string text;
     for (const auto& group : ByCause(failures)) text += (text.empty() ? "" : "\n\n") + FailureText(group);
+    if (!mayAsk) {
+      std::fprintf(stderr, "lumetra: %s\n", SjisToUtf8(text).c_str());
+      return;
+    }
     PromptRequest request;
     request.text = text + SJ("\n\n保存できるようにしてから「はい」を押すと、もう一度保存します。"
                              "「いいえ」を押すと保存せずに終了し、保存できなかった変更は失われます。");

@@ -60,8 +60,10 @@ void NoteUnwritableFolder(const std::string& folder, int error);
 
 // The saves at exit: runs `saves`; while any of them fails, the user is asked
 // whether to try again (after making the folder writable) or to quit
-// without them. The answer without a display is to quit.
-void SaveAtExit(const std::function<void()>& saves);
+// without them. The answer without a display is to quit. When the session
+// or a signal ends the program nobody may be there to answer (`mayAsk`
+// false): the failures then go to stderr and the program ends.
+void SaveAtExit(const std::function<void()>& saves, bool mayAsk = true);
 
 // Tells the failures that wait for the event loop now.
 void ShowPendingSaveReports();
