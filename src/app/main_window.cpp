@@ -38,6 +38,7 @@
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
 #include "platform/bell_ui.h"
+#include "platform/x11_events_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -341,6 +342,7 @@ void TChirpels::CreatePageCheck() {
   hooks.definitionSetReceived = [this] { OnDefinitionSetReceived(); };
   hooks.statusLine = [this](const std::string& text) { dialUp_->ShowStatus(text); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
+  hooks.shiftHeld = [] { return platform::ShiftKeyDown(); };
   pageCheck_->SetHooks(std::move(hooks));
   // The connection monitor is the patrol's gate and may hang up after a
   // round; each fetch may be the day's first use of the network.
