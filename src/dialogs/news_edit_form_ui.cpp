@@ -554,10 +554,10 @@ QLineEdit* TNewsEditForm::RefusedNumberField(EditField* field) const {
 void TNewsEditForm::Refuse(QLineEdit* edit, const std::string& text) {
   Mark(edit, true);
   if (closed_) return;
-  // Leaving for Cancel, or for another window (the message box among them),
-  // is not held up: the mark stays, and OK asks again.
+  // Leaving for Cancel, another window (the message box among them) or
+  // another program is not held up: the mark stays, and OK asks again.
   QWidget* to = QApplication::focusWidget();
-  if (to == cancel_ || (to && to->window() != this)) return;
+  if (to == cancel_ || (to ? to->window() != this : !isActiveWindow())) return;
   // Taking the focus makes the field it leaves finish its edit; a second
   // refused field then keeps its mark without taking the focus back.
   if (refusing_) return;
@@ -577,7 +577,9 @@ void TNewsEditForm::Refuse(QLineEdit* edit, const std::string& text) {
 void TNewsEditForm::ShowRefusal() {
   refusalQueued_ = false;
   QLineEdit* edit = refusedEdit_;
-  if (closed_ || !edit || !Marked(edit)) return;
+  if (closed_ || !edit) return;
+  // Told even when the click that left the field chose another row: the
+  // refused text is gone from the field then, and was not taken.
   platform::ShowMessage(refusalText_, platform::PromptIcon::Warning);
   if (closed_ || !Marked(edit)) return;
   refusing_ = true;

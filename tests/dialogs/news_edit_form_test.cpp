@@ -38,6 +38,9 @@ class EditorWindow : public test::EditorTest {
   TNewsEditForm& Open(int bar = 0) {
     form = std::make_unique<TNewsEditForm>(bar);
     form->show();
+    // Active as a window the user works in is: refusals hold the focus only there.
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
     list = Child<QTreeWidget>(form.get(), "List");
     return *form;
   }
