@@ -171,6 +171,18 @@ TEST_F(EditorWindow, ARefusedNumberIsToldKeepsTheFocusAndHoldsOk) {
   EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
+TEST_F(EditorWindow, CancelIsNotHeldUpByARefusedField) {
+  Open();
+  Type(C<QLineEdit>("MinChars"), "999");
+  test::Pump();
+  ASSERT_EQ(prompts.size(), 1u);
+  QTest::mouseClick(C<QPushButton>("Cancel"), Qt::LeftButton);
+  test::Pump();
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(prompts.size(), 1u);
+}
+
 TEST_F(EditorWindow, OkWithAnEmptyAddressSelectsTheRowAndMarksTheField) {
   Open();
   C<QPushButton>("New")->click();  // row 8, no address yet
