@@ -1,10 +1,10 @@
 #include "dialogs/news_edit_form_ui.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -543,8 +543,9 @@ void TNewsEditForm::Mark(QLineEdit* edit, bool refused) {
 bool TNewsEditForm::Marked(const QLineEdit* edit) { return edit->property("refused").toBool(); }
 
 QLineEdit* TNewsEditForm::RefusedNumberField(EditField* field) const {
+  // A field disabled meanwhile cannot be corrected and holds nothing back.
   for (auto [edit, f] : NumberFields())
-    if (Marked(edit)) {
+    if (Marked(edit) && edit->isEnabled()) {
       if (field) *field = f;
       return edit;
     }
