@@ -222,9 +222,15 @@ TEST_F(EndToEnd, TheMaintenanceWalkStopsAtADefinitionThatYieldsTooLittle) {
 
   DefinitionTestWalk walk(check);
   std::vector<std::pair<std::string, bool>> told;
+  size_t askedByWalk = 0;  // requests when the walk ended; bar 0's round goes on after it
+  int positionAfterWalk = -1;
   std::vector<int> corrected;
   walk.SetHooks({[&](int index, const std::string&) { corrected.push_back(index); },
-                 [&](const std::string& text, bool failed) { told.push_back({platform::SjisToUtf8(text), failed}); }});
+                 [&](const std::string& text, bool failed) {
+                   told.push_back({platform::SjisToUtf8(text), failed});
+                   askedByWalk = server.Requests().size();
+                   positionAfterWalk = check.Patrol().Bar(0).patrolPosition;
+                 }});
   PatrolHooks hooks;
   hooks.boardWorkTick = [&] { return walk.Tick(); };
   hooks.boardRefreshRunning = [&] { return walk.Running(); };
@@ -247,10 +253,10 @@ TEST_F(EndToEnd, TheMaintenanceWalkStopsAtADefinitionThatYieldsTooLittle) {
   EXPECT_NE(told[0].first.find("薄いサイト"), std::string::npos) << told[0].first;
   EXPECT_EQ(corrected, std::vector<int>{thin});
   std::vector<std::string> asked;
-  for (const ReceivedRequest& r : server.Requests()) asked.push_back(r.target.toStdString());
+  for (size_t i = 0; i < askedByWalk; ++i) asked.push_back(server.Requests()[i].target.toStdString());
   EXPECT_EQ(asked, (std::vector<std::string>{"/a.xml", "/thin.xml"})) << "the weather page is skipped, the walk stops";
   EXPECT_NE(ReadFile(NewsList().CachePath(a)).find(SJ("点検用の記事その2")), std::string::npos) << "fetched afresh";
-  EXPECT_EQ(patrol.Bar(0).patrolPosition, 2) << "the round goes on where it was";
+  EXPECT_EQ(positionAfterWalk, 2) << "the round goes on where it was";
 
   // Corrected: the walk runs to the end of the list.
   server.On("/thin.xml", ScriptedReply::Page(items(3)));
