@@ -2,9 +2,6 @@
 // the running copy and ends.
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -20,10 +17,12 @@
 #include "core/messages.h"
 #include "core/start_arguments.h"
 #include "platform/file_io.h"
+#include "platform/start_milestones.h"
 #include "platform/global_hotkeys_ui.h"
 #include "platform/handoff_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box_ui.h"
+#include "platform/qt_texts_ui.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/termination_signals.h"
@@ -53,6 +52,7 @@ bool ChooseDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::NoteStartMilestone("main");
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
     std::fprintf(stderr, "lumetra: %s\n%s", cl.error.c_str(), UsageText().c_str());
@@ -116,11 +116,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Lumetra");
   QApplication::setOrganizationName("TARVO");
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's own dialogs (files, fonts, colours) and buttons speak Japanese as the program does.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  if (!platform::InstallQtJapanese())
+    std::fprintf(stderr, "lumetra: Qt's Japanese texts (qt6-translations-l10n) are missing; "
+                         "standard dialogs and buttons stay in English\n");
   platform::InstallMessageBoxPrompts();
   platform::X11HotKeys hotKeys;
   platform::SetHotKeyRegistrar(&hotKeys);
@@ -135,6 +133,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
   });
   TChirpels mainWindow({cl.dataFolder, cl.arguments});
+  platform::NoteStartMilestone("main window");
   window = &mainWindow;
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
                    [&mainWindow](QSessionManager&) { mainWindow.WndProc(platform::WM_QUERYENDSESSION, 0, 0); });
