@@ -80,7 +80,12 @@ void QueueFlush() {
   if (QCoreApplication* application = QCoreApplication::instance()) {
     r.flushQueued = true;
     QTimer::singleShot(0, application, [] {
-      if (State().flushQueued) Flush();
+      if (!State().flushQueued) return;
+      // An open save point tells everything waiting when it ends.
+      if (State().depth > 0)
+        State().flushQueued = false;
+      else
+        Flush();
     });
   } else {
     Flush();
