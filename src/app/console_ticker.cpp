@@ -87,9 +87,13 @@ int RunConsoleTicker(const ConsoleOptions& options, int argc, char** argv) {
   st.LocalAddress = platform::FirstIPv4Address();
   // The console only reads the settings: the bars' copy owns the file.
   platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
-  LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
-  OptionsReadWrite(0);
-  LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder);
+  {
+    // The warnings below speak for the start's own saves in the data folder.
+    platform::SavePoint startSaves(platform::SaveMoment::Start);
+    LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
+    OptionsReadWrite(0);
+    LoadColourSetsAtStart(st.DataFolder, st.ProgramFolder);
+  }
   PrintDataFileWarnings();
 
   QDir::setCurrent(QString::fromStdString(st.DataFolder));

@@ -51,7 +51,11 @@ int RunFetchOnce(int argc, char** argv, const std::string& dataFolderOverride, c
   platform::RegistryStore::For(platform::RootKey::CurrentUser).SetReadOnly(true);
   OptionsReadWrite(0);
   QDir::setCurrent(QString::fromStdString(st.DataFolder));
-  LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
+  {
+    // The warnings below speak for the start's own saves in the data folder.
+    platform::SavePoint startSaves(platform::SaveMoment::Start);
+    LoadDefinitionsAtStart(st.DataFolder, st.ProgramFolder);
+  }
   PrintDataFileWarnings();
 
   TIPlist5& list = NewsList();
