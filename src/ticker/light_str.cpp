@@ -244,6 +244,9 @@ void TLightStr::RelayoutImages() {
   ApplySizeRule();
   SizeStrip();
   Lines.Clear();
+  // The strip starts empty: the next step draws the next line at once
+  // instead of scrolling out the extent of a line no longer on it.
+  LineExtent = 0;
   ScrollOffset = -DecLen();
   if (!IsLed()) {
     if (!WeatherMode) PaintBackground(false, Strip, Length(), 0);
