@@ -34,6 +34,11 @@ void TLightStr::SetShowStrings(std::vector<std::string> lines) {
   FShowIndex = -1;
 }
 
+void TLightStr::SetShowString(int index, std::string text) {
+  if (index < 0 || index >= static_cast<int>(FShowStrings.size())) return;
+  FShowStrings[static_cast<size_t>(index)] = std::move(text);
+}
+
 void TLightStr::SetShowIndex(int index) {
   if (index < 0 || index >= static_cast<int>(FShowStrings.size()) || index == FShowIndex) return;
   FShowIndex = index;
