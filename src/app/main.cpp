@@ -2,9 +2,6 @@
 // the running copy and ends.
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -24,6 +21,7 @@
 #include "platform/handoff_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box_ui.h"
+#include "platform/qt_texts_ui.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
 #include "platform/termination_signals.h"
@@ -116,11 +114,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Lumetra");
   QApplication::setOrganizationName("TARVO");
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's own dialogs (files, fonts, colours) and buttons speak Japanese as the program does.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  if (!platform::InstallQtJapanese())
+    std::fprintf(stderr, "lumetra: Qt's Japanese texts (qt6-translations-l10n) are missing; "
+                         "standard dialogs and buttons stay in English\n");
   platform::InstallMessageBoxPrompts();
   platform::X11HotKeys hotKeys;
   platform::SetHotKeyRegistrar(&hotKeys);

@@ -239,6 +239,7 @@ void ShellHub::ApplyMenuVisibility() {
   in.mailer2Title = s.Mailer2Title;
   in.proxyInUse = s.ProxyCheckGo;
   in.helpFilePresent = platform::FileExists(app().HelpFile);
+  in.companionPresent = platform::FileExists(CompanionPath());
   in.aboutAvailable = ports_.dialogs->AboutAvailable();
   in.clockAvailable = ports_.clock->Available();
   in.mailAvailable = ports_.mail->Available();

@@ -112,6 +112,9 @@ struct TrayMenuInputs {
   std::string mailer1, mailer1Title, mailer2, mailer2Title;
   bool proxyInUse = false;
   bool helpFilePresent = false;
+  // The companion browser is there (browser_launcher.h): the Internet search
+  // runs in it too.
+  bool companionPresent = false;
   // Which subsystems exist (see subsystem_ports.h).
   bool aboutAvailable = false;
   bool clockAvailable = false;

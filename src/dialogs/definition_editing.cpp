@@ -174,9 +174,74 @@ std::vector<int> ApplyValue(TIPlist5& list, const std::vector<int>& rows, EditFi
 
 std::optional<std::vector<int>> ApplyNumber(TIPlist5& list, const std::vector<int>& rows, EditField field,
                                             std::string_view text) {
-  std::optional<int> value = ParseWholeNumber(text);
-  if (!value || !ValueAllowed(field, *value)) return std::nullopt;
-  return ApplyValue(list, rows, field, *value);
+  if (CheckNumber(field, text) != NumberVerdict::Taken) return std::nullopt;
+  return ApplyValue(list, rows, field, *ParseWholeNumber(text));
+}
+
+std::optional<EditRange> RangeOf(EditField field) {
+  switch (field) {
+    case EditField::MinChars: return EditRange{0, 255};
+    case EditField::TableCellsX: return EditRange{0, 99};
+    case EditField::TableCellsY: return EditRange{1, 99};
+    default: return std::nullopt;
+  }
+}
+
+NumberVerdict CheckNumber(EditField field, std::string_view text) {
+  const std::optional<int> value = ParseWholeNumber(text);
+  if (!value) return NumberVerdict::NotANumber;
+  const std::optional<EditRange> range = RangeOf(field);
+  if (range && (*value < range->low || *value > range->high)) return NumberVerdict::OutOfRange;
+  return NumberVerdict::Taken;
+}
+
+namespace {
+std::string NumberFieldName(EditField field) {
+  switch (field) {
+    case EditField::GroupId: return SJ("ＩＤ");
+    case EditField::MinChars: return SJ("最小取得文字数");
+    case EditField::TableCellsX: return SJ("Ｘ升の数");
+    case EditField::TableCellsY: return SJ("Ｙ升の数");
+    default: return {};
+  }
+}
+}  // namespace
+
+std::string NumberHint(EditField field) {
+  const std::optional<EditRange> range = RangeOf(field);
+  if (!range) return SJ("整数");
+  return std::to_string(range->low) + SJ("～") + std::to_string(range->high) + SJ(" の整数");
+}
+
+std::string NumberRefusalText(EditField field) {
+  const std::optional<EditRange> range = RangeOf(field);
+  if (!range) return NumberFieldName(field) + SJ("には整数を入力してください。");
+  return NumberFieldName(field) + SJ("には ") + std::to_string(range->low) + SJ(" から ") +
+         std::to_string(range->high) + SJ(" までの整数を入力してください。");
+}
+
+int FirstRowWithoutAddress(TIPlist5& list) {
+  for (int row = 0; row < list.Count; ++row) {
+    const NewsDefinition& d = list.Item(row);
+    if (FieldWritesRecord(EditField::Url, d) && FieldText(d.Url).empty()) return row;
+  }
+  return -1;
+}
+
+std::string MissingAddressText(TIPlist5& list, int row) {
+  const std::string title = ValidRow(list, row) ? FieldText(list.Item(row).Title) : std::string();
+  return SJ("「") + title + SJ("」のヘッドラインニュースＵＲＬが空です。ＵＲＬを入力するか、この定義を削除してください。");
+}
+
+std::string DeleteQuestion(TIPlist5& list, const std::vector<int>& rows) {
+  std::vector<int> going;
+  for (int row : rows)
+    if (ValidRow(list, row) && list.Item(row).Sponsor == 0 &&
+        std::find(going.begin(), going.end(), row) == going.end())
+      going.push_back(row);
+  if (going.empty()) return {};
+  if (going.size() == 1) return SJ("「") + FieldText(list.Item(going.front()).Title) + SJ("」を削除しますか？");
+  return SJ("選択した ") + std::to_string(going.size()) + SJ(" 件のニュースを削除しますか？");
 }
 
 int EncodingFromBoxes(bool euc, bool jis, bool utf8, bool unicode) {

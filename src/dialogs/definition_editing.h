@@ -61,6 +61,30 @@ std::vector<int> ApplyValue(TIPlist5& list, const std::vector<int>& rows, EditFi
 std::optional<std::vector<int>> ApplyNumber(TIPlist5& list, const std::vector<int>& rows, EditField field,
                                             std::string_view text);
 
+// Why a number field's text is not taken, so the field can say so and keep
+// the focus instead of dropping the input without a word.
+enum class NumberVerdict { Taken, NotANumber, OutOfRange };
+struct EditRange {
+  int low, high;
+};
+// The values a number field takes; nothing for "ＩＤ" (any whole number) and
+// for fields that are not numbers.
+std::optional<EditRange> RangeOf(EditField field);
+NumberVerdict CheckNumber(EditField field, std::string_view text);
+// Program text: the field's range for its tip ("0～255 の整数"), and the
+// request shown when its text is refused.
+std::string NumberHint(EditField field);
+std::string NumberRefusalText(EditField field);
+
+// OK needs an address on every definition whose address the user can edit
+// (neither sponsored nor a plug-in definition): the first row without one,
+// or -1. A definition without an address can never be fetched.
+int FirstRowWithoutAddress(TIPlist5& list);
+std::string MissingAddressText(TIPlist5& list, int row);
+// The question asked before "削除": names the one definition or counts the
+// several that would go (sponsored ones stay); empty when none would.
+std::string DeleteQuestion(TIPlist5& list, const std::vector<int>& rows);
+
 // The encoding the boxes "EUC", "ＪＩＳ", "UTF-8" and the hidden "Unicode" stand for.
 int EncodingFromBoxes(bool euc, bool jis, bool utf8, bool unicode);
 

@@ -1,5 +1,6 @@
 #include "dialogs/news_edit_form_ui.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include "core/messages.h"
 #include "dialogs/definition_list_view_ui.h"
 #include "platform/sjis_text.h"
+#include "platform/user_prompt.h"
 #include "platform/window_ui.h"
 
 namespace lumetra {
@@ -84,8 +86,13 @@ void TNewsEditForm::BuildControls() {
   minChars_ = line("MinChars", 0);
   cellsX_ = line("TableCellsX", 0);
   cellsY_ = line("TableCellsY", 0);
-  minChars_->setToolTip(QStringLiteral(u"この文字数を超えなければ、ニュースを取得しません"));
-  for (QLineEdit* number : {groupId_, minChars_, cellsX_, cellsY_}) number->setMaximumWidth(70);
+  // Each number field names the values it takes; the minimum's own hint comes first.
+  for (auto [number, field] : NumberFields()) {
+    number->setMaximumWidth(70);
+    number->setToolTip(Text(NumberHint(field)));
+  }
+  minChars_->setToolTip(QStringLiteral(u"この文字数を超えなければ、ニュースを取得しません") + '\n' +
+                        Text(NumberHint(EditField::MinChars)));
 
   auto combo = [this](const char* name) {
     auto* box = new QComboBox(this);
@@ -227,11 +234,7 @@ void TNewsEditForm::Connect() {
                                                     {endMarker_, EditField::EndMarker}};
   for (auto [edit, field] : texts)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, field = field] { TextEdited(edit, field); });
-  const std::pair<QLineEdit*, EditField> numbers[] = {{groupId_, EditField::GroupId},
-                                                      {minChars_, EditField::MinChars},
-                                                      {cellsX_, EditField::TableCellsX},
-                                                      {cellsY_, EditField::TableCellsY}};
-  for (auto [edit, field] : numbers)
+  for (auto [edit, field] : NumberFields())
     connect(edit, &QLineEdit::editingFinished, this,
             [this, edit = edit, field = field] { NumberEdited(edit, field); });
 
@@ -257,10 +260,7 @@ void TNewsEditForm::Connect() {
   connect(applyAll_, &QPushButton::clicked, this, [this] { ApplyAllClick(); });
   connect(duplicate_, &QPushButton::clicked, this, [this] { DuplicateClick(); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
-  connect(ok_, &QPushButton::clicked, this, [this] {
-    CommitFocusedField();
-    accept();
-  });
+  connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   // Holding an arrow repeats it: first after 700 ms, then every 100 ms; the
@@ -353,6 +353,8 @@ void TNewsEditForm::FillControls(int row) {
   if (row < 0 || row >= session_->Rows()) return;
   const NewsDefinition& d = session_->List().Item(row);
   updating_ = true;
+  // The row's own values replace whatever was refused.
+  for (QLineEdit* e : {url_, groupId_, minChars_, cellsX_, cellsY_}) Mark(e, false);
   url_->setText(Text(FieldText(d.Url)));
   title_->setText(Text(FieldText(d.Title)));
   mainUrl_->setText(Text(FieldText(d.MainUrl)));
@@ -410,6 +412,7 @@ void TNewsEditForm::FillBlank() {
   // No definition is left: the controls show a blank one, and only "新規"
   // can make a definition to edit.
   updating_ = true;
+  for (QLineEdit* e : {url_, groupId_, minChars_, cellsX_, cellsY_}) Mark(e, false);
   NewsDefinition blank = DefaultDefinition(1);
   url_->clear();
   title_->setText(Text(FieldText(blank.Title)));
@@ -435,14 +438,23 @@ void TNewsEditForm::TextEdited(QLineEdit* edit, EditField field) {
   // several rows selected must not copy the first row's text into the others.
   if (updating_ || !edit->isModified() || session_->Rows() == 0) return;
   edit->setModified(false);
+  if (!edit->text().isEmpty()) Mark(edit, false);
   Written(ApplyText(session_->List(), SelectedRows(), field, platform::QStringToSjis(edit->text())), After::Collapse);
 }
 
 void TNewsEditForm::NumberEdited(QLineEdit* edit, EditField field) {
   if (updating_ || !edit->isModified() || session_->Rows() == 0) return;
+  const std::string text = platform::QStringToSjis(edit->text());
+  if (CheckNumber(field, text) != NumberVerdict::Taken) {
+    // The records stay as they are; the field stays changed, so leaving it
+    // again asks again.
+    Refuse(edit, NumberRefusalText(field));
+    return;
+  }
   edit->setModified(false);
-  auto written = ApplyNumber(session_->List(), SelectedRows(), field, platform::QStringToSjis(edit->text()));
-  if (!written) return;  // not a number, or out of range: the records stay as they are
+  Mark(edit, false);
+  auto written = ApplyNumber(session_->List(), SelectedRows(), field, text);
+  if (!written) return;
   const bool keepSelection = field == EditField::GroupId || field == EditField::MinChars;
   Written(*written, keepSelection ? After::AlsoSelectFirst : After::Collapse);
 }
@@ -502,12 +514,95 @@ void TNewsEditForm::CommitFocusedField() {
                                                     {endMarker_, EditField::EndMarker}};
   for (auto [e, field] : texts)
     if (e == edit) TextEdited(e, field);
-  const std::pair<QLineEdit*, EditField> numbers[] = {{groupId_, EditField::GroupId},
-                                                      {minChars_, EditField::MinChars},
-                                                      {cellsX_, EditField::TableCellsX},
-                                                      {cellsY_, EditField::TableCellsY}};
-  for (auto [e, field] : numbers)
+  for (auto [e, field] : NumberFields())
     if (e == edit) NumberEdited(e, field);
+}
+
+std::array<std::pair<QLineEdit*, EditField>, 4> TNewsEditForm::NumberFields() const {
+  return {{{groupId_, EditField::GroupId},
+           {minChars_, EditField::MinChars},
+           {cellsX_, EditField::TableCellsX},
+           {cellsY_, EditField::TableCellsY}}};
+}
+
+// ---- Refusing what cannot work ------------------------------------------------
+
+void TNewsEditForm::Mark(QLineEdit* edit, bool refused) {
+  if (Marked(edit) == refused) return;
+  edit->setProperty("refused", refused);
+  if (refused) {
+    QPalette marked = edit->palette();
+    marked.setColor(QPalette::Base, QColor(255, 214, 214));
+    marked.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(marked);
+  } else {
+    edit->setPalette(QPalette());
+  }
+}
+
+bool TNewsEditForm::Marked(const QLineEdit* edit) { return edit->property("refused").toBool(); }
+
+QLineEdit* TNewsEditForm::RefusedNumberField(EditField* field) const {
+  // A field disabled meanwhile cannot be corrected and holds nothing back.
+  for (auto [edit, f] : NumberFields())
+    if (Marked(edit) && edit->isEnabled()) {
+      if (field) *field = f;
+      return edit;
+    }
+  return nullptr;
+}
+
+void TNewsEditForm::Refuse(QLineEdit* edit, const std::string& text) {
+  Mark(edit, true);
+  if (closed_) return;
+  // Leaving for Cancel, another window (the message box among them) or
+  // another program is not held up: the mark stays, and OK asks again.
+  QWidget* to = QApplication::focusWidget();
+  if (to == cancel_ || (to ? to->window() != this : !isActiveWindow())) return;
+  // Taking the focus makes the field it leaves finish its edit; a second
+  // refused field then keeps its mark without taking the focus back.
+  if (refusing_) return;
+  refusing_ = true;
+  edit->setFocus(Qt::OtherFocusReason);
+  refusing_ = false;
+  edit->selectAll();
+  refusedEdit_ = edit;
+  refusalText_ = text;
+  // A modal box in the middle of a click would leave the clicked button
+  // half pressed: it comes once the event is over, one box for one refusal.
+  if (refusalQueued_) return;
+  refusalQueued_ = true;
+  QTimer::singleShot(0, this, [this] { ShowRefusal(); });
+}
+
+void TNewsEditForm::ShowRefusal() {
+  refusalQueued_ = false;
+  QLineEdit* edit = refusedEdit_;
+  if (closed_ || !edit) return;
+  // Told even when the click that left the field chose another row: the
+  // refused text is gone from the field then, and was not taken.
+  platform::ShowMessage(refusalText_, platform::PromptIcon::Warning);
+  if (closed_ || !Marked(edit)) return;
+  refusing_ = true;
+  edit->setFocus(Qt::OtherFocusReason);
+  refusing_ = false;
+  edit->selectAll();
+}
+
+void TNewsEditForm::OkClick() {
+  CommitFocusedField();
+  EditField field;
+  if (QLineEdit* refused = RefusedNumberField(&field)) {
+    Refuse(refused, NumberRefusalText(field));
+    return;
+  }
+  const int row = FirstRowWithoutAddress(session_->List());
+  if (row >= 0) {
+    SelectOnly(row);
+    Refuse(url_, MissingAddressText(session_->List(), row));
+    return;
+  }
+  accept();
 }
 
 // ---- Buttons ------------------------------------------------------------------
@@ -520,7 +615,11 @@ void TNewsEditForm::NewClick() {
 }
 
 void TNewsEditForm::ApplyAllClick() {
-  if (url_->text().isEmpty() || session_->Rows() == 0) return;
+  if (session_->Rows() == 0) return;
+  if (url_->text().isEmpty()) {
+    Refuse(url_, SJ("ヘッドラインニュースＵＲＬを入力してください。"));
+    return;
+  }
   auto choice = [](const QComboBox* box) -> std::optional<int> {
     if (box->currentIndex() < 0) return std::nullopt;
     return box->currentData().toInt();
@@ -556,6 +655,11 @@ void TNewsEditForm::DuplicateClick() {
 void TNewsEditForm::DeleteClick() {
   std::vector<int> rows = SelectedRows();
   if (rows.empty() || session_->Rows() == 0) return;
+  const std::string question = DeleteQuestion(session_->List(), rows);
+  if (question.empty()) return;
+  if (platform::ShowPrompt({question, platform::PromptButtons::YesNo, platform::PromptIcon::Question,
+                            platform::PromptAnswer::No, {}}) != platform::PromptAnswer::Yes)
+    return;
   const int next = session_->Delete(rows);
   FillRows();
   if (next >= 0)

@@ -5,7 +5,10 @@
 // when it opened. Open it through OpenDefinitionEditor (definition_menu_ui.h).
 #include <QDialog>
 #include <QTimer>
+#include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/definition_editing.h"
@@ -72,6 +75,18 @@ class TNewsEditForm : public QDialog {
   void CommitFocusedField();
   bool WritesAllowed() const;
 
+  // Input that cannot work is refused where it was typed: the field is
+  // marked, keeps the focus, and a message says why (shown once the click or
+  // key that left the field is over).
+  void Refuse(QLineEdit* edit, const std::string& text);
+  void ShowRefusal();
+  static void Mark(QLineEdit* edit, bool refused);
+  static bool Marked(const QLineEdit* edit);
+  std::array<std::pair<QLineEdit*, EditField>, 4> NumberFields() const;
+  // The number field whose text was refused, if any.
+  QLineEdit* RefusedNumberField(EditField* field = nullptr) const;
+  void OkClick();
+
   void NewClick();
   void ApplyAllClick();
   void DuplicateClick();
@@ -84,6 +99,10 @@ class TNewsEditForm : public QDialog {
   bool closed_ = false;
   QTimer repeat_;
   bool repeatUp_ = true;
+  bool refusalQueued_ = false;
+  bool refusing_ = false;
+  QLineEdit* refusedEdit_ = nullptr;
+  std::string refusalText_;  // program text
 
   QTreeWidget* list_ = nullptr;
   QLineEdit *url_ = nullptr, *title_ = nullptr, *mainUrl_ = nullptr, *startMarker_ = nullptr,

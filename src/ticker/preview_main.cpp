@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/qt_texts_ui.h"
 #include "platform/sjis_text.h"
 #include "ticker/ticker_preview.h"
 
@@ -56,6 +57,7 @@ std::vector<std::string> ReadHeadlines(const QString& path) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("lumetra-preview"));
+  platform::InstallQtJapanese();
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Shows Lumetra tickers with a colour set and headlines."));
   parser.addHelpOption();

@@ -314,7 +314,22 @@ TEST_F(MainWindow, TrayMenuShowsMissingSubsystemsDisabledAndItsEntriesWork) {
   EXPECT_EQ(entries.size(), 22u);
   EXPECT_EQ(entries[8], std::make_pair(QString("Mailer One"), true));
 
+  // Without the companion browser its entry and the Internet search are
+  // greyed out and do nothing; they come alive once it is there.
+  auto enabled = [menu](const QString& text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a->isEnabled();
+    return false;
+  };
+  EXPECT_FALSE(enabled("Veskaブラウザ"));
+  EXPECT_FALSE(enabled("インターネット検索"));
+  trigger("インターネット検索");
+  Pump();
+  EXPECT_TRUE(launched.empty());
   Companion();
+  window->Shell().ApplyMenuVisibility();  // as when the menu opens
+  EXPECT_TRUE(enabled("Veskaブラウザ"));
+  EXPECT_TRUE(enabled("インターネット検索"));
   trigger("Veskaブラウザ");  // posts the companion key to the main window
   trigger("Mailer One");
   Pump();

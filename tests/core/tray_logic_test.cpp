@@ -196,11 +196,17 @@ TEST(TrayMenu, EntriesOfMissingSubsystemsAreDisabled) {
   TrayMenuInputs none;
   for (TrayCommand c : {TrayCommand::About, TrayCommand::Help, TrayCommand::ClockSync, TrayCommand::SpamList,
                         TrayCommand::SpamExceptions, TrayCommand::MailList, TrayCommand::AccessMonitor,
-                        TrayCommand::MailCheck, TrayCommand::AddHeadline, TrayCommand::Headline, TrayCommand::Options})
+                        TrayCommand::MailCheck, TrayCommand::AddHeadline, TrayCommand::Headline, TrayCommand::Options,
+                        TrayCommand::CompanionBrowser, TrayCommand::InternetSearch})
     EXPECT_FALSE(enabled(none, c)) << static_cast<int>(c);
-  for (TrayCommand c : {TrayCommand::CompanionBrowser, TrayCommand::InternetSearch, TrayCommand::Exit,
-                        TrayCommand::Mailer1, TrayCommand::Mailer2})
+  for (TrayCommand c : {TrayCommand::Exit, TrayCommand::Mailer1, TrayCommand::Mailer2})
     EXPECT_TRUE(enabled(none, c)) << static_cast<int>(c);
+
+  // The Internet search runs in the companion browser: both wait for it.
+  TrayMenuInputs companion;
+  companion.companionPresent = true;
+  EXPECT_TRUE(enabled(companion, TrayCommand::CompanionBrowser));
+  EXPECT_TRUE(enabled(companion, TrayCommand::InternetSearch));
 
   TrayMenuInputs clock;
   clock.clockAvailable = true;

@@ -5,6 +5,7 @@
 
 #include "dialogs/editor_fixture.h"
 #include "platform/file_io.h"
+#include "platform/sjis_text.h"
 
 namespace lumetra {
 namespace {
@@ -146,6 +147,54 @@ TEST_F(Editing, NumberFieldsTakeOnlyWholeNumbersInTheirRange) {
   EXPECT_EQ(At(1).MinChars, 255);
   EXPECT_EQ(At(1).TableCellsY, 1);
   EXPECT_EQ(At(1).LastModified, 1);  // numbers leave the page date alone
+}
+
+TEST(NumberFields, RefusedTextSaysWhyAndNamesTheRange) {
+  struct Case {
+    EditField field;
+    const char* text;
+    NumberVerdict verdict;
+  };
+  const Case cases[] = {
+      {EditField::MinChars, "255", NumberVerdict::Taken},        {EditField::MinChars, "256", NumberVerdict::OutOfRange},
+      {EditField::MinChars, "-1", NumberVerdict::OutOfRange},    {EditField::MinChars, "", NumberVerdict::NotANumber},
+      {EditField::TableCellsX, "0", NumberVerdict::Taken},       {EditField::TableCellsX, "100", NumberVerdict::OutOfRange},
+      {EditField::TableCellsY, "0", NumberVerdict::OutOfRange},  {EditField::TableCellsY, "99 ", NumberVerdict::Taken},
+      {EditField::GroupId, "-40000", NumberVerdict::Taken},      {EditField::GroupId, "12a", NumberVerdict::NotANumber},
+      {EditField::GroupId, "99999999999", NumberVerdict::NotANumber},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckNumber(c.field, c.text), c.verdict) << static_cast<int>(c.field) << " \"" << c.text << '"';
+
+  EXPECT_EQ(platform::SjisToUtf8(NumberHint(EditField::TableCellsY)), "1～99 の整数");
+  EXPECT_EQ(platform::SjisToUtf8(NumberRefusalText(EditField::MinChars)),
+            "最小取得文字数には 0 から 255 までの整数を入力してください。");
+  EXPECT_EQ(platform::SjisToUtf8(NumberRefusalText(EditField::GroupId)), "ＩＤには整数を入力してください。");
+}
+
+TEST_F(Editing, OkNeedsAnAddressWhereTheUserCanGiveOne) {
+  EXPECT_EQ(FirstRowWithoutAddress(NewsList()), -1);
+  // Sponsored and plug-in definitions keep whatever address they come with.
+  SetFieldText(At(2).Url, "");
+  SetFieldText(At(4).Url, "");
+  EXPECT_EQ(FirstRowWithoutAddress(NewsList()), -1);
+  SetFieldText(At(5).Url, "");
+  SetFieldText(At(9).Url, "");
+  EXPECT_EQ(FirstRowWithoutAddress(NewsList()), 5);
+  EXPECT_EQ(platform::SjisToUtf8(MissingAddressText(NewsList(), 5)),
+            "「Site 5」のヘッドラインニュースＵＲＬが空です。ＵＲＬを入力するか、この定義を削除してください。");
+}
+
+TEST_F(Editing, DeletingAsksAboutTheDefinitionsThatWouldGo) {
+  const std::pair<std::vector<int>, const char*> cases[] = {
+      {{3}, "「Site 3」を削除しますか？"},
+      {{1, 2}, "「Site 1」を削除しますか？"},  // the sponsored one stays and is not counted
+      {{5, 1, 3, 3}, "選択した 3 件のニュースを削除しますか？"},
+      {{2}, ""},
+      {{}, ""},
+  };
+  for (const auto& [rows, question] : cases)
+    EXPECT_EQ(platform::SjisToUtf8(DeleteQuestion(NewsList(), rows)), question) << rows.size();
 }
 
 TEST_F(Editing, ApplyAllWritesTheFormIntoEverySelectedRowWithinTheProtections) {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWindow>
@@ -24,6 +25,8 @@
 #include "dialogs/new_color_set_form_ui.h"
 #include "dialogs/news_edit_form_ui.h"
 #include "dialogs/news_export_form_ui.h"
+#include "platform/sjis_text.h"
+#include "platform/user_prompt.h"
 #include "support/display_application.h"
 #include "ticker/ticker_preview.h"
 
@@ -150,6 +153,71 @@ TEST_F(OnDisplay, AnEditorOnAPlugInDefinitionShowsFurtherAnalysis) {
   ShowAndWait(form);
   Check(form, "definition-editor-plugin.png");
   form.reject();
+}
+
+// What the user sees when the editor refuses input: the field keeps the
+// focus, shows a red ground on the screen, and OK leaves the window open.
+TEST_F(OnDisplay, TheEditorRefusesABadNumberAndOkWithoutAnAddressVisibly) {
+  existing = {0};
+  std::vector<std::string> told;
+  platform::PromptHandler previous = platform::SetPromptHandler([&](const platform::PromptRequest& r) {
+    told.push_back(platform::SjisToUtf8(r.text));
+    return platform::PromptAnswer::Ok;
+  });
+  TNewsEditForm form(0);
+  ShowAndWait(form);
+  form.activateWindow();
+  QElapsedTimer t;
+  t.start();
+  while (QApplication::activeWindow() != &form && t.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  auto* minChars = form.findChild<QLineEdit*>("MinChars");
+  auto* title = form.findChild<QLineEdit*>("Title");
+  auto* url = form.findChild<QLineEdit*>("Url");
+  auto settle = [] {
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  // The ground of a field on the screen, away from its text and frame.
+  auto ground = [&form](QLineEdit* edit) {
+    const QPoint at = edit->mapToGlobal(QPoint(edit->width() - 6, edit->height() / 2));
+    return QColor(form.screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+  };
+  auto reddish = [](const QColor& c) { return c.red() > 200 && c.red() - c.green() > 30; };
+  const int minimum = NewsList().Item(form.SelectedRows().front()).MinChars;
+
+  QTest::mouseClick(minChars, Qt::LeftButton);
+  minChars->selectAll();
+  QTest::keyClicks(minChars, "300");
+  QTest::mouseClick(title, Qt::LeftButton);  // leaving the field
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), minChars);
+  EXPECT_TRUE(reddish(ground(minChars))) << ground(minChars).name().toStdString();
+  EXPECT_FALSE(reddish(ground(title)));
+  EXPECT_EQ(NewsList().Item(form.SelectedRows().front()).MinChars, minimum);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "最小取得文字数には 0 から 255 までの整数を入力してください。");
+  QTest::keyClicks(minChars, "12");  // the refused text was left selected
+  QTest::keyClick(minChars, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(NewsList().Item(form.SelectedRows().front()).MinChars, 12);
+  EXPECT_FALSE(reddish(ground(minChars)));
+
+  QTest::mouseClick(form.findChild<QPushButton*>("New"), Qt::LeftButton);
+  const int added = form.SelectedRows().front();
+  form.findChild<QTreeWidget*>("List")->setCurrentItem(form.findChild<QTreeWidget*>("List")->topLevelItem(0));
+  QTest::mouseClick(form.findChild<QPushButton*>("Ok"), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.SelectedRows(), std::vector<int>{added});
+  EXPECT_EQ(QApplication::focusWidget(), url);
+  EXPECT_TRUE(reddish(ground(url)));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].find("のヘッドラインニュースＵＲＬが空です。"), std::string::npos);
+  Save(form, "definition-editor-refused.png");
+  form.reject();
+  platform::SetPromptHandler(std::move(previous));
 }
 
 TEST_F(OnDisplay, TheExportWindowFits) {

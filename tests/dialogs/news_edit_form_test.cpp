@@ -9,6 +9,7 @@
 #include "dialogs/editor_fixture.h"
 #include "dialogs/window_support.h"
 #include "platform/sjis_text.h"
+#include "platform/user_prompt.h"
 
 namespace lumetra {
 namespace {
@@ -24,14 +25,22 @@ class EditorWindow : public test::EditorTest {
     EditorTest::SetUp();
     MakeList();
     existing = {0};
+    previousPrompt = platform::SetPromptHandler([this](const platform::PromptRequest& r) {
+      prompts.push_back(QString::fromStdString(platform::SjisToUtf8(r.text)));
+      return answer;
+    });
   }
   void TearDown() override {
     form.reset();
+    platform::SetPromptHandler(std::move(previousPrompt));
     EditorTest::TearDown();
   }
   TNewsEditForm& Open(int bar = 0) {
     form = std::make_unique<TNewsEditForm>(bar);
     form->show();
+    // Active as a window the user works in is: refusals hold the focus only there.
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
     list = Child<QTreeWidget>(form.get(), "List");
     return *form;
   }
@@ -42,8 +51,17 @@ class EditorWindow : public test::EditorTest {
   QString RowText(int row, int column = 0) { return list->topLevelItem(row)->text(column); }
   NewsDefinition& At(int i) { return NewsList().Item(i); }
 
+  // Whether a field shows the mark of refused input.
+  static bool MarkedRed(QLineEdit* edit) {
+    const QColor base = edit->palette().color(QPalette::Base);
+    return base.red() > 200 && base.green() < 230 && base.red() - base.green() > 30;
+  }
+
   std::unique_ptr<TNewsEditForm> form;
   QTreeWidget* list = nullptr;
+  platform::PromptHandler previousPrompt;
+  std::vector<QString> prompts;
+  platform::PromptAnswer answer = platform::PromptAnswer::Yes;
 };
 
 TEST_F(EditorWindow, OpensOnTheBarsDefinitionWithTheRowsOfTheList) {
@@ -120,6 +138,91 @@ TEST_F(EditorWindow, NumberFieldsKeepTheSelectionAndIgnoreWhatIsNoNumber) {
   Type(C<QLineEdit>("MinChars"), "255");
   EXPECT_EQ(At(0).MinChars, 255);
   EXPECT_EQ(At(1).MinChars, 255);
+}
+
+TEST_F(EditorWindow, ARefusedNumberIsToldKeepsTheFocusAndHoldsOk) {
+  Open();
+  auto* minChars = C<QLineEdit>("MinChars");
+  EXPECT_TRUE(minChars->toolTip().contains(QStringLiteral(u"0～255")));
+  EXPECT_TRUE(C<QLineEdit>("TableCellsY")->toolTip().contains(QStringLiteral(u"1～99")));
+  Type(minChars, "300");
+  test::Pump();
+  EXPECT_EQ(At(3).MinChars, 0);
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0], QStringLiteral(u"最小取得文字数には 0 から 255 までの整数を入力してください。"));
+  EXPECT_EQ(form->focusWidget(), minChars);
+  EXPECT_TRUE(MarkedRed(minChars));
+  EXPECT_EQ(minChars->text(), QStringLiteral("300"));  // kept to be corrected
+
+  // Leaving for another field is refused again; OK neither closes nor saves.
+  C<QLineEdit>("Title")->setFocus();
+  C<QPushButton>("Ok")->click();
+  test::Pump();
+  EXPECT_EQ(form->focusWidget(), minChars);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->result(), 0);
+  EXPECT_GE(prompts.size(), 2u);
+  EXPECT_EQ(prompts.back(), prompts[0]);
+
+  Type(minChars, "25");
+  EXPECT_EQ(At(3).MinChars, 25);
+  EXPECT_FALSE(MarkedRed(minChars));
+  C<QPushButton>("Ok")->click();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(EditorWindow, CancelIsNotHeldUpByARefusedField) {
+  Open();
+  Type(C<QLineEdit>("MinChars"), "999");
+  test::Pump();
+  ASSERT_EQ(prompts.size(), 1u);
+  QTest::mouseClick(C<QPushButton>("Cancel"), Qt::LeftButton);
+  test::Pump();
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(prompts.size(), 1u);
+}
+
+TEST_F(EditorWindow, OkWithAnEmptyAddressSelectsTheRowAndMarksTheField) {
+  Open();
+  C<QPushButton>("New")->click();  // row 8, no address yet
+  SelectRows(list, {1});
+  const std::string opening = test::ReadFile(DefinitionsFile());
+  C<QPushButton>("Ok")->click();
+  test::Pump();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(definitionEditor().EditorOpen);
+  EXPECT_FALSE(definitionEditor().DefinitionsChanged);
+  EXPECT_EQ(test::ReadFile(DefinitionsFile()), opening);  // nothing saved
+  EXPECT_EQ(form->SelectedRows(), std::vector<int>{8});
+  auto* url = C<QLineEdit>("Url");
+  EXPECT_EQ(form->focusWidget(), url);
+  EXPECT_TRUE(MarkedRed(url));
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_TRUE(prompts[0].startsWith(QStringLiteral(u"「News 8」のヘッドラインニュースＵＲＬが空です。")));
+
+  Type(url, "http://new.example/");
+  EXPECT_FALSE(MarkedRed(url));
+  C<QPushButton>("Ok")->click();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  TIPlist5 saved;
+  ASSERT_TRUE(saved.LoadDefinitions(DefinitionsFile()));
+  EXPECT_EQ(FieldText(saved.Item(8).Url), "http://new.example/");
+}
+
+TEST_F(EditorWindow, DeletingAsksFirstAndNoKeepsTheRows) {
+  Open();
+  SelectRows(list, {1, 3});
+  answer = platform::PromptAnswer::No;
+  C<QPushButton>("Delete")->click();
+  EXPECT_EQ(prompts, std::vector<QString>{QStringLiteral(u"選択した 2 件のニュースを削除しますか？")});
+  EXPECT_EQ(list->topLevelItemCount(), 8);
+  EXPECT_EQ(Titles(NewsList())[1], "Site 1");
+  answer = platform::PromptAnswer::Yes;
+  SelectRows(list, {1, 3});
+  C<QPushButton>("Delete")->click();
+  EXPECT_EQ(list->topLevelItemCount(), 6);
+  EXPECT_EQ(Titles(NewsList())[1], "Site 2");
 }
 
 TEST_F(EditorWindow, EncodingAndTableBoxesExcludeOneAnother) {
@@ -308,6 +411,7 @@ TEST_F(EditorWindow, DeletingEveryDefinitionLeavesOnlyNew) {
   C<QPushButton>("New")->click();
   EXPECT_EQ(list->topLevelItemCount(), 1);
   EXPECT_TRUE(C<QLineEdit>("Url")->isEnabled());
+  Type(C<QLineEdit>("Url"), "http://new.example/");
   C<QPushButton>("Ok")->click();
   // The held board definitions come back after the new one.
   EXPECT_EQ(Titles(NewsList()), (std::vector<std::string>{"News 0", "Site 6", "Site 8"}));
