@@ -62,8 +62,6 @@ class HintFollower {
  public:
   // The pointer is over `hit`, whose hint is `hint`.
   HintFollow Under(const UrlHit& hit, const std::string& hint);
-  // The pointer left: the next hint counts as new.
-  void Forget() { hint_.reset(); }
 
  private:
   std::optional<std::string> hint_;

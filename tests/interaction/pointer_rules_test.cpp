@@ -83,10 +83,6 @@ TEST(HintFollower, FollowsTheHeadlineUnderThePointerOrGoes) {
       {"a headline again", {"http://a/1", 1, false}, HintFollow::Change},
   };
   for (const Step& step : steps) EXPECT_EQ(follower.Under(step.hit, PointerHint(site, step.hit)), step.expected) << step.what;
-  // After the pointer left, the same headline counts as new.
-  follower.Forget();
-  const UrlHit again{"http://a/1", 1, false};
-  EXPECT_EQ(follower.Under(again, PointerHint(site, again)), HintFollow::Change);
 }
 
 TEST(SizingShape, CornersDiagonalEdgesStraightInsideNone) {
