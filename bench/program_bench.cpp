@@ -22,11 +22,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -150,10 +152,17 @@ class Program {
     env.insert("LUMETRA_DATA_DIR", QString::fromStdString(home / "data"));
     // No splash and no set-up wizard: the program starts as it will every day.
     env.insert("LUMETRA_QUIET_START", "1");
+    // The program notes the moments of its start here.
+    trace_ = home / "start.trace";
+    QFile::remove(QString::fromStdString(trace_));
+    env.insert("LUMETRA_START_TRACE", QString::fromStdString(trace_));
     process_.setProcessEnvironment(env);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
     clock_.start();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    startedAt_ = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     process_.start(QString::fromStdString(options.binary), {});
     if (!process_.waitForStarted(10000)) std::fprintf(stderr, "the program does not start\n");
   }
@@ -161,6 +170,17 @@ class Program {
 
   qint64 Pid() const { return process_.processId(); }
   qint64 SinceStartMs() const { return clock_.elapsed(); }
+  // The start's milestones the program noted, in seconds since it was started.
+  std::map<std::string, double> Milestones() const {
+    std::map<std::string, double> out;
+    std::ifstream in(trace_);
+    for (std::string line; std::getline(in, line);) {
+      const size_t blank = line.rfind(' ');
+      if (blank == std::string::npos) continue;
+      out[line.substr(0, blank)] = std::stod(line.substr(blank + 1)) - startedAt_;
+    }
+    return out;
+  }
   bool Running() const { return process_.state() == QProcess::Running; }
   void Stop() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -174,6 +194,8 @@ class Program {
  private:
   QProcess process_;
   QElapsedTimer clock_;
+  std::string trace_;
+  double startedAt_ = 0;
 };
 
 // CPU ticks (user and system) of a process.
@@ -351,6 +373,7 @@ void FirstHeadline(const Options& o) {
     RunEvents(1000);
   }
   std::vector<double> times, cpu;
+  std::map<std::string, std::vector<double>> milestones;
   const long hz = ::sysconf(_SC_CLK_TCK);
   for (int run = 0; run < o.starts; ++run) {
     Program program(o, home, display.Name());
@@ -372,6 +395,7 @@ void FirstHeadline(const Options& o) {
     }
     times.push_back(moved);
     cpu.push_back(static_cast<double>(ticks) / static_cast<double>(hz));
+    for (const auto& [name, at] : program.Milestones()) milestones[name].push_back(at);
     program.Stop();
     RunEvents(200);
   }
@@ -380,6 +404,11 @@ void FirstHeadline(const Options& o) {
   for (double t : times) each += (each.empty() ? "" : ", ") + std::to_string(t).substr(0, 5);
   std::printf("median %.3f s (each: %s s); the program's own processor time until then: median %.2f s\n",
               Median(times), each.c_str(), Median(cpu));
+  // From inside: the text scrolls in from the bar's end, so the first step
+  // comes before any of it can be seen moving.
+  for (const char* name : {"main", "main window", "first scroll step"})
+    if (milestones.count(name))
+      std::printf("  %-18s median %.3f s after start\n", name, Median(milestones[name]));
   std::fflush(stdout);
 }
 

@@ -46,4 +46,32 @@ void RequestBoardListRebuild(BoardListRefresh& refresh, THttpCheck& check) {
   check.Patrol().TickRoundNow();
 }
 
+std::unique_ptr<DefinitionTestWalk> AttachDefinitionTestWalk(THttpCheck& check, SubsystemPorts& ports) {
+  auto walk = std::make_unique<DefinitionTestWalk>(check);
+  TestWalkHooks hooks;
+  hooks.correct = [&ports](int index, const std::string& cachePath) {
+    if (platform::FileExists(cachePath)) platform::OpenAddress(cachePath);
+    if (ports.dialogs && !ports.dialogs->DefinitionEditorOpen()) ports.dialogs->EditDefinition(index);
+  };
+  hooks.told = [](const std::string& text, bool failed) {
+    platform::ShowMessage(text, failed ? platform::PromptIcon::Warning : platform::PromptIcon::Information);
+  };
+  walk->SetHooks(std::move(hooks));
+
+  // After the board-list rebuild's share of the ticks.
+  PatrolHooks patrol = check.Patrol().Hooks();
+  DefinitionTestWalk* w = walk.get();
+  auto tick = patrol.boardWorkTick;
+  patrol.boardWorkTick = [w, tick] { return (tick && tick()) || w->Tick(); };
+  auto running = patrol.boardRefreshRunning;
+  patrol.boardRefreshRunning = [w, running] { return (running && running()) || w->Running(); };
+  check.Patrol().SetHooks(std::move(patrol));
+  return walk;
+}
+
+void StartDefinitionTestWalk(DefinitionTestWalk& walk, THttpCheck& check) {
+  walk.Start();
+  check.Patrol().TickRoundNow();
+}
+
 }  // namespace lumetra

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/start_arguments.h"
 #include "platform/file_io.h"
+#include "platform/start_milestones.h"
 #include "platform/global_hotkeys_ui.h"
 #include "platform/handoff_channel.h"
 #include "platform/instance_lock.h"
@@ -51,6 +52,7 @@ bool ChooseDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::NoteStartMilestone("main");
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
     std::fprintf(stderr, "lumetra: %s\n%s", cl.error.c_str(), UsageText().c_str());
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
   });
   TChirpels mainWindow({cl.dataFolder, cl.arguments});
+  platform::NoteStartMilestone("main window");
   window = &mainWindow;
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
                    [&mainWindow](QSessionManager&) { mainWindow.WndProc(platform::WM_QUERYENDSESSION, 0, 0); });

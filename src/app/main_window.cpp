@@ -38,6 +38,7 @@
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
 #include "platform/bell_ui.h"
+#include "platform/x11_events_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/process_launcher.h"
@@ -124,6 +125,10 @@ TChirpels::TChirpels(StartOptions options) : options_(std::move(options)) {
     if (item == 0) readAloud().Toggle();
   };
   services.opacity = [this](int bar) { ports_->dialogs->OpenBarOpacity(bar); };
+  services.maintenanceWalk = [this](int) {
+    if (testWalk_ && pageCheck_) StartDefinitionTestWalk(*testWalk_, *pageCheck_);
+  };
+  services.maintenanceWalkRunning = [this] { return testWalk_ && testWalk_->Running(); };
   services.boardListUpdate = [this](int) {
     if (boardRefresh_ && pageCheck_) RequestBoardListRebuild(*boardRefresh_, *pageCheck_);
   };
@@ -158,6 +163,7 @@ TChirpels::~TChirpels() {
   watch_.reset();
   SetPageCheck(nullptr);
   if (pageCheck_) pageCheck_->Patrol().SetHooks({});
+  testWalk_.reset();
   boardRefresh_.reset();
   SetDroppedFilesHandler(nullptr);
 }
@@ -341,6 +347,7 @@ void TChirpels::CreatePageCheck() {
   hooks.definitionSetReceived = [this] { OnDefinitionSetReceived(); };
   hooks.statusLine = [this](const std::string& text) { dialUp_->ShowStatus(text); };
   hooks.playSound = [](int index, bool fallbackBeep) { PlayEventSound(index, fallbackBeep); };
+  hooks.shiftHeld = [] { return platform::ShiftKeyDown(); };
   pageCheck_->SetHooks(std::move(hooks));
   // The connection monitor is the patrol's gate and may hang up after a
   // round; each fetch may be the day's first use of the network.
@@ -350,6 +357,7 @@ void TChirpels::CreatePageCheck() {
   patrol.beforeFetch = [] { clockSync().DailyClockSync(); };
   pageCheck_->Patrol().SetHooks(std::move(patrol));
   boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
+  testWalk_ = AttachDefinitionTestWalk(*pageCheck_, *ports_);
   // Read-aloud says "being updated" instead of headlines while a bar's news
   // is fetched: bar 0 for its whole round, the others for their step.
   THttpCheck* check = pageCheck_.get();

@@ -17,6 +17,7 @@ namespace lumetra {
 class BackgroundWatchers;
 class BarInteraction;
 class BoardListRefresh;
+class DefinitionTestWalk;
 class HostedPluginRunner;
 class ReadAhead;
 class DialUpMonitor;
@@ -98,6 +99,7 @@ class TChirpels : public QWidget {
   std::unique_ptr<ShellHub> shell_;  // after ports_: it uses them until it goes
   std::unique_ptr<THttpCheck> pageCheck_;
   std::unique_ptr<BoardListRefresh> boardRefresh_;  // uses pageCheck_
+  std::unique_ptr<DefinitionTestWalk> testWalk_;     // uses pageCheck_
   bool pageCheckCreated_ = false;  // the deferred start-up has reached the bars
   std::vector<std::string> pendingImports_;
   bool closed_ = false;

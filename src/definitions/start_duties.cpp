@@ -70,7 +70,7 @@ int MergeColourBackup(const std::string& dataFolder) {
   return merged;
 }
 
-bool MoveSponsoredToFront(TIPlist5& list) {
+bool MoveSponsoredToFront(TIPlist5& list, std::vector<int>* newIndexOut) {
   std::vector<int> order;  // new position -> old index
   order.reserve(static_cast<size_t>(std::max(list.Count, 0)));
   for (int i = 0; i < list.Count; ++i)
@@ -94,6 +94,7 @@ bool MoveSponsoredToFront(TIPlist5& list) {
   follow(list.CurrentIndex);
   if (list.TracksBars)
     for (int b = 1; b < kBarCount; ++b) follow(bars()[b].Definition);
+  if (newIndexOut) *newIndexOut = std::move(newIndex);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // the sponsored definitions move to the front (plug-ins are registered
 // after that, by the caller).
 #include <string>
+#include <vector>
 
 #include "definitions/news_definition.h"
 
@@ -32,7 +33,8 @@ int MergeColourBackup(const std::string& dataFolder);
 
 // Moves the sponsored definitions ahead of all others (stable for both);
 // CurrentIndex and the bars' definitions follow their definitions. Returns
-// whether anything moved.
-bool MoveSponsoredToFront(TIPlist5& list);
+// whether anything moved; `newIndex`, when given, receives every old
+// index's new place.
+bool MoveSponsoredToFront(TIPlist5& list, std::vector<int>* newIndex = nullptr);
 
 }  // namespace lumetra

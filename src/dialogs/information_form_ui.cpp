@@ -4,13 +4,17 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "core/main_window_calls.h"
+#include "dialogs/announcement_addresses.h"
+#include "dialogs/definition_editing.h"
 #include "dialogs/rtf_text.h"
 #include "platform/file_io.h"
 #include "platform/fonts_ui.h"
@@ -57,6 +61,8 @@ TInformationForm::TInformationForm(std::string dataFolder, std::function<void()>
   white.setColor(QPalette::Text, Qt::black);
   main_->setPalette(white);
   main_->setMinimumHeight(200);
+  main_->viewport()->setMouseTracking(true);
+  main_->viewport()->installEventFilter(this);
   news_ = new QPlainTextEdit(this);
   news_->setObjectName(QStringLiteral("Memo1"));
   news_->setMinimumHeight(200);
@@ -93,6 +99,45 @@ void TInformationForm::Load() {
   if (main_->toPlainText().isEmpty() && platform::FileExists(path(kAnnouncementText)))
     main_->setPlainText(ReadText(path(kAnnouncementText)));
   if (platform::FileExists(path(kAnnouncementNews))) news_->setPlainText(ReadText(path(kAnnouncementNews)));
+}
+
+bool TInformationForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == main_->viewport() && event->type() == QEvent::MouseMove)
+    FollowPointer(static_cast<QMouseEvent*>(event)->position().toPoint());
+  return QDialog::eventFilter(watched, event);
+}
+
+void TInformationForm::FollowPointer(const QPoint& at) {
+  QTextCursor cursor = main_->cursorForPosition(at);
+  // The cursor lands between characters: the character under the pointer is
+  // the one before it when the pointer lies left of that boundary.
+  int column = cursor.positionInBlock();
+  if (column > 0 && main_->cursorRect(cursor).left() > at.x()) --column;
+  const QString line = cursor.block().text();
+  bool address = false;
+  if (column < line.size()) {
+    const size_t offset = platform::QStringToSjis(line.left(column)).size();
+    address = AddressAt(platform::QStringToSjis(line), offset);
+  }
+  main_->viewport()->setCursor(address ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void TInformationForm::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  KeepOnScreen();
+}
+
+void TInformationForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  KeepOnScreen();
+}
+
+void TInformationForm::KeepOnScreen() {
+  QScreen* monitor = screen();
+  if (!monitor || !isVisible()) return;
+  const QRect frame = frameGeometry();
+  const QRect placed = KeepOnMonitor(frame, monitor->geometry());
+  if (placed.topLeft() != frame.topLeft()) move(placed.topLeft());
 }
 
 void TInformationForm::SwapPanes() {

@@ -27,9 +27,16 @@ class TInformationForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Load();
+  // The hand over an address of the main pane, the text cursor elsewhere.
+  void FollowPointer(const QPoint& at);
+  // Back onto the monitor when moved wholly beyond one of its edges.
+  void KeepOnScreen();
   void Closed();
 
   std::string folder_;

@@ -19,6 +19,7 @@
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
 #include "platform/window_ui.h"
+#include "utilities/plugins.h"
 
 namespace lumetra {
 
@@ -403,6 +404,10 @@ void TNewsEditForm::EnableControls(const NewsDefinition& d) {
                                                     pluginAnalysis_, applyAll_, up_, down_})
     w->setEnabled(true);
   pluginAnalysis_->setVisible(d.PluginDefinition != 0);
+  // What the plug-in said of itself at its last call in this run.
+  const std::string version = d.PluginDefinition ? PluginVersion(d) : std::string();
+  pluginAnalysis_->setToolTip(version.empty() ? QString()
+                                              : QStringLiteral(u"プラグインのバージョン: ") + platform::SjisToQString(version));
   const bool tableMode = horizontal_->isChecked() || vertical_->isChecked();
   cellsX_->setEnabled(notSponsored && tableMode);
   cellsY_->setEnabled(notSponsored && tableMode);

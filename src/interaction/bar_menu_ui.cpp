@@ -168,7 +168,7 @@ BarInteraction::BarInteraction(BarMenuServices services) {
        [](int bar) {
          if (TNewsMonitor* window = NewsMonitorOf(bar)) window->ShowDefinition(window->DefinitionIndex());
        },
-       [] { return false; }});
+       [] { return Has(Services().maintenanceWalkRunning); }});
   if (before.barExists)
     InstallEditorBarCalls(std::move(before));
   else
@@ -240,12 +240,8 @@ void RunBarCommand(TNewsMonitor& bar, const BarMenuItem& item, QPoint chosenAt, 
       if (NewsDefinition* d = Shown(bar)) PointerOf(bar).OpenHeadline(BrowseAddress(*d), FieldText(d->Title));
       break;
     case BarCommand::DefinitionUpdate:
-      // With Shift: every patrolled definition afresh instead.
-      if (shiftHeld) {
-        if (THttpCheck* check = PageCheck()) check->Patrol().RefreshAll();
-      } else {
-        run(services.definitionUpdate);
-      }
+      // With Shift: the maintenance walk over every definition instead.
+      run(shiftHeld ? services.maintenanceWalk : services.definitionUpdate);
       break;
     case BarCommand::BoardListUpdate: run(services.boardListUpdate); break;
     case BarCommand::RefreshAll:

@@ -22,6 +22,8 @@ struct BarMenuServices {
   std::function<bool()> colourEditorAvailable;  // the colour-set editor (message 1237)
   std::function<void(int bar)> definitionUpdate;  // the definition-set update
   std::function<void(int bar)> boardListUpdate;   // the board-list rebuild
+  std::function<void(int bar)> maintenanceWalk;   // the definition update's item with Shift
+  std::function<bool()> maintenanceWalkRunning;
   std::function<void(int bar)> opacity;           // the opacity dialog
   std::function<void(int bar)> articleList;       // the article list, run modally
   std::function<void(int bar)> foundList;         // the found-URL list

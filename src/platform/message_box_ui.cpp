@@ -27,6 +27,15 @@ void InstallMessageBoxPrompts() {
       case PromptButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
     box.setStandardButtons(buttons);
+    // Enter gives the answer a box without a display would have given.
+    QMessageBox::StandardButton preferred = QMessageBox::Ok;
+    switch (request.defaultAnswer) {
+      case PromptAnswer::Ok: preferred = QMessageBox::Ok; break;
+      case PromptAnswer::Cancel: preferred = QMessageBox::Cancel; break;
+      case PromptAnswer::Yes: preferred = QMessageBox::Yes; break;
+      case PromptAnswer::No: preferred = QMessageBox::No; break;
+    }
+    if (buttons.testFlag(preferred)) box.setDefaultButton(preferred);
     switch (box.exec()) {
       case QMessageBox::Yes: return PromptAnswer::Yes;
       case QMessageBox::No: return PromptAnswer::No;

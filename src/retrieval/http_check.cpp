@@ -678,9 +678,11 @@ void THttpCheck::OnLine(std::string_view received) {
     const double installed = NewsList().SetDate;
     // An older set than the installed one is not installed either (a server
     // put back to an old copy must not undo a newer set); the user's own
-    // request clears the installed date and so takes any.
+    // request clears the installed date and so takes any, and so does a
+    // check while Shift is held.
+    const bool forced = hooks_.shiftHeld && hooks_.shiftHeld();
     if (latestDate_ != 0 && installed != 0 && (SameSecond(latestDate_, installed) || latestDate_ < installed) &&
-        clock_.Now() >= installed) {
+        clock_.Now() >= installed && !forced) {
       EndExchange(StepResult::UpToDate);
       return;
     }

@@ -106,6 +106,9 @@ struct FetchHooks {
   std::function<void()> definitionSetReceived;
   // Every finished step, for observers (the command line, tests).
   std::function<void(const StepReport&)> stepFinished;
+  // Whether a Shift key is held: a definition set of the installed date is
+  // then installed all the same. Unset: never held.
+  std::function<bool()> shiftHeld;
 };
 
 class THttpCheck : public QObject {

@@ -193,7 +193,7 @@ void TNewsMonitor::Create() {
 
   // The lists first: the upgrade offer and the colour backup (first bar of
   // a run), sponsored definitions to the front, plug-ins registered.
-  RunBarStartDuties();
+  RunBarStartDuties(number_);
 
   // 1. Glass mode needs desktop composition, which this desktop lacks.
   bar_->Glass = false;

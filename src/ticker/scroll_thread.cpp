@@ -15,6 +15,7 @@
 #include "core/app_state.h"
 #include "core/settings.h"
 #include "platform/x11_events_ui.h"
+#include "platform/start_milestones.h"
 #include "ticker/led_cells.h"
 #include "ticker/light_str.h"
 #include "ticker/line_renderer.h"
@@ -364,6 +365,11 @@ void SynchronisedStep(int number) {
 }
 
 void ScrollStep(TickerBar& bar, TLightStr& t) {
+  static bool firstNoted = false;
+  if (!firstNoted) {
+    firstNoted = true;
+    platform::NoteStartMilestone("first scroll step");
+  }
   if (bar.Stepping) return;
   Flag stepping(bar.Stepping);
 

@@ -54,8 +54,8 @@ std::string PluginOpenUrl(const std::string& libraryFolder) {
 }
 
 std::string HostedPluginRunner::Version(int index) const {
-  auto it = versions_.find(index);
-  return it == versions_.end() ? std::string() : it->second;
+  TIPlist5& list = NewsList();
+  return index >= 0 && index < list.Count ? PluginVersion(list[index]) : std::string();
 }
 
 std::optional<PluginOutput> HostedPluginRunner::Run(int index) {
@@ -105,7 +105,7 @@ std::optional<PluginOutput> HostedPluginRunner::Run(int index) {
     problem_ = "the plug-in host's answer is damaged";
     return std::nullopt;
   }
-  versions_[index] = version;
+  RememberPluginVersion(list[index], version);
   out.openUrl = PluginOpenUrl(folder);
   return out;
 }

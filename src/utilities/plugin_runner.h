@@ -3,7 +3,6 @@
 // loaded there, called with the definition's page cache, and its text comes
 // back over a pipe. A plug-in that crashes, hangs past the time limit, lacks
 // an export or returns nothing yields no headlines; the program goes on.
-#include <map>
 #include <optional>
 #include <string>
 
@@ -25,7 +24,7 @@ class HostedPluginRunner : public PluginRunner {
   std::optional<PluginOutput> Run(int index) override;
 
   // The version text the plug-in of definition `index` gave last (empty
-  // when it gave none or a long one).
+  // when it gave none or a long one); PluginVersion of plugins.h.
   std::string Version(int index) const;
   // Why the last call gave nothing (English, for logs and tests); empty after
   // a call that worked.
@@ -34,7 +33,6 @@ class HostedPluginRunner : public PluginRunner {
  private:
   std::string host_;
   PluginLimits limits_;
-  std::map<int, std::string> versions_;
   std::string problem_;
 };
 

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "core/app_state.h"
@@ -156,6 +157,22 @@ std::optional<std::string> PluginLibraryPath(const NewsDefinition& d, const std:
   if (library.empty() || !Inside(library, root) || !QFileInfo(QString::fromStdString(library)).isFile())
     return std::nullopt;
   return library;
+}
+
+namespace {
+std::map<std::string, std::string>& Versions() {
+  static std::map<std::string, std::string> versions;
+  return versions;
+}
+}  // namespace
+
+std::string PluginVersion(const NewsDefinition& d) {
+  auto it = Versions().find(std::string(FieldText(d.StartMarker)));
+  return it == Versions().end() ? std::string() : it->second;
+}
+
+void RememberPluginVersion(const NewsDefinition& d, std::string version) {
+  Versions()[std::string(FieldText(d.StartMarker))] = std::move(version);
 }
 
 }  // namespace lumetra

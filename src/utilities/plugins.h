@@ -50,4 +50,10 @@ int RegisterPlugins(TIPlist5& list, const std::string& pluginFolder);
 // file from elsewhere must not make the program load any library it names).
 std::optional<std::string> PluginLibraryPath(const NewsDefinition& d, const std::string& pluginFolder);
 
+// The version text a plug-in library gave at its last call in this run,
+// kept by the library (the definition's StartMarker) so that it stays with
+// its definition when the list is reordered; empty before the first call.
+std::string PluginVersion(const NewsDefinition& d);
+void RememberPluginVersion(const NewsDefinition& d, std::string version);
+
 }  // namespace lumetra

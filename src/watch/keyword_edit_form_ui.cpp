@@ -17,6 +17,7 @@
 #include "platform/fixed_text.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
+#include "watch/keyword_match.h"
 #include "watch/keyword_watcher.h"
 
 namespace lumetra {
@@ -93,9 +94,21 @@ void TSearchListEditForm::Select(int row) {
   edit_->setText(list_->topLevelItem(row)->text(0));
 }
 
+bool TSearchListEditForm::Refused(const std::string& entry) {
+  const std::optional<std::string> fault = KeywordFault(entry);
+  if (!fault) return false;
+  // Taken as it is, the keyword would match nothing without a word.
+  platform::ShowMessage(SJ("「") + *fault + SJ("」は正しい正規表現ではないため、このキーワードは何にも当たりません。") +
+                            SJ("直してから登録してください。"),
+                        platform::PromptIcon::Warning);
+  edit_->setFocus();
+  edit_->selectAll();
+  return true;
+}
+
 void TSearchListEditForm::AddClick() {
   const std::string entry(platform::TrimBlanks(QStringToSjis(edit_->text())));
-  if (entry.empty()) return;
+  if (entry.empty() || Refused(entry)) return;
   TextList& keywords = textLists().KeywordList;
   for (size_t i = 0; i < keywords.size(); ++i)
     if (platform::SjisEqualsIgnoreCase(keywords[i], entry)) {
@@ -117,7 +130,7 @@ void TSearchListEditForm::ChangeClick() {
   const int row = CurrentRow();
   TextList& keywords = textLists().KeywordList;
   const std::string entry(platform::TrimBlanks(QStringToSjis(edit_->text())));
-  if (row < 0 || row >= static_cast<int>(keywords.size()) || entry.empty()) return;
+  if (row < 0 || row >= static_cast<int>(keywords.size()) || entry.empty() || Refused(entry)) return;
   keywords[static_cast<size_t>(row)] = entry;
   list_->topLevelItem(row)->setText(0, SjisToQString(entry));
 }

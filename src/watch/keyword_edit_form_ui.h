@@ -32,6 +32,8 @@ class TSearchListEditForm : public QDialog {
 
  private:
   int CurrentRow() const;
+  // An entry that is no valid expression is refused, and the user told why.
+  bool Refused(const std::string& entry);
   void Select(int row);
   void ReloadFromFile();
 

@@ -81,4 +81,19 @@ bool KeywordMatches(const std::string& keyword, const std::string& text) {
   return !KeywordMatcher({keyword}).Matches(text).empty();
 }
 
+std::optional<std::string> KeywordFault(const std::string& keyword) {
+  if (keyword.find('&') == std::string::npos) {
+    if (!Compile(keyword)) return keyword;
+    return std::nullopt;
+  }
+  const std::string rest = keyword + "&";
+  size_t start = 0;
+  int parts = 0;
+  for (size_t amp; parts < kMaxAndParts && (amp = rest.find('&', start)) != std::string::npos; start = amp + 1, ++parts) {
+    const std::string part = rest.substr(start, amp - start);
+    if (!Compile(part)) return part;
+  }
+  return std::nullopt;
+}
+
 }  // namespace lumetra

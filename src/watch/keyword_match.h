@@ -6,6 +6,7 @@
 // character and "ソ" (whose second byte is a backslash) is an ordinary letter.
 // An entry that is no valid expression matches nothing.
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -36,5 +37,9 @@ class KeywordMatcher {
 
 // One entry against one text (program text both).
 bool KeywordMatches(const std::string& keyword, const std::string& text);
+
+// The first part of an entry that is no valid expression (program text), or
+// nullopt when every part is one: such an entry would match nothing.
+std::optional<std::string> KeywordFault(const std::string& keyword);
 
 }  // namespace lumetra

@@ -1,12 +1,16 @@
 // The announcement window and the text of its rich-text announcement.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
+#include <QTextBlock>
 #include <QPlainTextEdit>
 #include <cstdlib>
 #include <QPointer>
 #include <QTest>
 
+#include "dialogs/announcement_addresses.h"
 #include "dialogs/information_form_ui.h"
 #include "dialogs/rtf_text.h"
 #include "platform/file_io.h"
@@ -34,6 +38,31 @@ TEST(RtfText, KeepsTheWordsAndDropsTheTables) {
   }
   EXPECT_FALSE(RtfToText("plain text, not RTF"));
   EXPECT_FALSE(RtfToText("{\\rtf1 " + std::string(1000, '{'))) << "nesting beyond reason";
+}
+
+TEST(AnnouncementAddresses, FindsTheRunsThatThePointerTurnsIntoAHandOver) {
+  // '^' marks the bytes inside an address.
+  struct Case {
+    std::string line;
+    std::string marks;
+  } cases[] = {
+      {"see http://a.example/x ok", "    ^^^^^^^^^^^^^^^^^^   "},
+      {"HTTPS://A.EXAMPLE(1)", "^^^^^^^^^^^^^^^^^   "},
+      {"mailto:who@example.jp\tend", "^^^^^^^^^^^^^^^^^^^^^    "},
+      {"ftp://f.example/a b", "^^^^^^^^^^^^^^^^^  "},
+      {"\\\\server\\share x", "^^^^^^^^^^^^^^  "},
+      {"C:\\tmp\\a.txt", "^^^^^^^^^^^^"},
+      {"no address: http:/ here", "                       "},
+      {"file://x" + SJ("あ") + "y", "^^^^^^^^   "},
+      {SJ("ー") + "http://x", "  ^^^^^^^^"},
+      // The second byte of "Ｉ" reads as "h": no address starts inside a character.
+      {SJ("Ｉ") + "ttp://x", "         "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.line.size(), c.marks.size()) << c.line;
+    for (size_t i = 0; i < c.line.size(); ++i)
+      EXPECT_EQ(AddressAt(c.line, i), c.marks[i] == '^') << c.line << " at " << i;
+  }
 }
 
 class InformationForm : public ::testing::Test {
@@ -93,6 +122,35 @@ TEST_F(InformationForm, EscLeavesTheFilesAndUnreadableRichTextFallsBackToPlain) 
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(test::ReadFile(File(kAnnouncementText)), "plain");
   EXPECT_FALSE(form) << "the window is freed";
+}
+
+TEST_F(InformationForm, ThePointerIsAHandOverAnAddressAndTheWindowStaysReachable) {
+  test::WriteFile(File(kAnnouncementText), SJ("詳しくは http://maker.example/news を見てください"));
+  QPointer<TInformationForm> form = OpenInformationForm(folder.path(), {});
+  ASSERT_TRUE(form);
+  test::Pump();
+  QPlainTextEdit* pane = form->MainPane();
+  auto pointerAt = [&](int column) {
+    QTextCursor cursor(pane->document()->firstBlock());
+    cursor.setPosition(column);
+    const QRect r = pane->cursorRect(cursor);
+    const QPoint at(r.left() + 2, r.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, pane->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(pane->viewport(), &move);
+    return pane->viewport()->cursor().shape();
+  };
+  const int address = pane->toPlainText().indexOf(QStringLiteral("http"));
+  EXPECT_EQ(pointerAt(address + 3), Qt::PointingHandCursor);
+  EXPECT_EQ(pointerAt(1), Qt::IBeamCursor);
+  EXPECT_EQ(pointerAt(address + 27), Qt::IBeamCursor) << "past the address";
+
+  const QRect monitor = form->screen()->geometry();
+  form->move(monitor.right() + 50, monitor.top() + 40);
+  test::Pump();
+  EXPECT_EQ(form->frameGeometry().left(), monitor.left());
+  form->close();
+  test::Pump();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "extraction_fixture.h"
 #include "definitions/text_lists.h"
 #include "extraction/board_list_refresh.h"
+#include "extraction/definition_test_walk.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "support/http_test_server.h"
@@ -197,6 +198,72 @@ TEST_F(EndToEnd, TheRoundsEndAsksForTheBoardListOnlyWhenDue) {
   settings().Itaget = false;
   off.RoundEnded();
   EXPECT_FALSE(off.Requested());
+}
+
+// The maintenance walk (the definition update's menu item with Shift): every
+// definition fetched afresh and parsed, weather pages skipped; it stops at
+// the first one that yields two headlines or fewer and hands it over for
+// correction; bar 0's round then goes on where it was.
+TEST_F(EndToEnd, TheMaintenanceWalkStopsAtADefinitionThatYieldsTooLittle) {
+  auto items = [](int n) {
+    std::vector<std::pair<int, std::string>> titles;
+    for (int i = 0; i < n; ++i) titles.push_back({i, "点検用の記事その" + std::to_string(i)});
+    return QByteArray::fromStdString(Feed(titles));
+  };
+  auto rss = [](NewsDefinition& d) { d.Rss = 1; };
+  server.On("/a.xml", ScriptedReply::Page(items(3)));
+  server.On("/thin.xml", ScriptedReply::Page(items(2)));
+  server.On("/after.xml", ScriptedReply::Page(items(4)));
+  const int a = AddDefinition(server.Url("/a.xml"), rss);
+  AddDefinition(server.Url("/weather.html"), [](NewsDefinition& d) { d.Category = kCategoryWeather; });
+  const int thin = AddDefinition(server.Url("/thin.xml"), rss, "薄いサイト");
+  AddDefinition(server.Url("/after.xml"), rss);
+  WriteCache(a, Feed({{0, "古い"}, {1, "古い2"}, {2, "古い3"}, {3, "古い4"}}));
+
+  DefinitionTestWalk walk(check);
+  std::vector<std::pair<std::string, bool>> told;
+  size_t askedByWalk = 0;  // requests when the walk ended; bar 0's round goes on after it
+  int positionAfterWalk = -1;
+  std::vector<int> corrected;
+  walk.SetHooks({[&](int index, const std::string&) { corrected.push_back(index); },
+                 [&](const std::string& text, bool failed) {
+                   told.push_back({platform::SjisToUtf8(text), failed});
+                   askedByWalk = server.Requests().size();
+                   positionAfterWalk = check.Patrol().Bar(0).patrolPosition;
+                 }});
+  PatrolHooks hooks;
+  hooks.boardWorkTick = [&] { return walk.Tick(); };
+  hooks.boardRefreshRunning = [&] { return walk.Running(); };
+  check.Patrol().SetHooks(hooks);
+  PatrolScheduler& patrol = check.Patrol();
+  patrol.Bar(0).client = &client;
+  patrol.Bar(0).patrolPosition = 2;
+  auto run = [&] {
+    walk.Start();
+    patrol.StartBar(0);
+    patrol.TickRoundNow();
+    const bool ended = WaitUntil([&] { return !walk.Running(); }, 20000);
+    patrol.StopBar(0);
+    WaitUntil([&] { return !check.Busy(); }, 5000);
+    return ended;
+  };
+  ASSERT_TRUE(run());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].second);
+  EXPECT_NE(told[0].first.find("薄いサイト"), std::string::npos) << told[0].first;
+  EXPECT_EQ(corrected, std::vector<int>{thin});
+  std::vector<std::string> asked;
+  for (size_t i = 0; i < askedByWalk; ++i) asked.push_back(server.Requests()[i].target.toStdString());
+  EXPECT_EQ(asked, (std::vector<std::string>{"/a.xml", "/thin.xml"})) << "the weather page is skipped, the walk stops";
+  EXPECT_NE(ReadFile(NewsList().CachePath(a)).find(SJ("点検用の記事その2")), std::string::npos) << "fetched afresh";
+  EXPECT_EQ(positionAfterWalk, 2) << "the round goes on where it was";
+
+  // Corrected: the walk runs to the end of the list.
+  server.On("/thin.xml", ScriptedReply::Page(items(3)));
+  ASSERT_TRUE(run());
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_FALSE(told[1].second);
+  EXPECT_EQ(told[1].first, "ニュース定義の点検が終わりました（3件）");
 }
 
 }  // namespace

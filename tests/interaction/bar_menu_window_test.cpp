@@ -141,5 +141,32 @@ TEST_F(MenuOfABar, PatrolledSitesSwitchTheBarAndThePatrolItemTogglesAndSaves) {
   EXPECT_EQ(bar->DefinitionIndex(), 3);
 }
 
+// "ニュース定義ファイルの更新" is there once the main window offers the
+// definition-set check; with Shift held it starts the maintenance walk.
+TEST_F(MenuOfABar, TheDefinitionUpdateItemChecksTheSetAndWithShiftWalksTheDefinitions) {
+  TNewsMonitor* bar = CreateNewsMonitor(0);
+  QMenu* menu = Open(bar);
+  QAction* update = Action(menu, "Refresh1", "ニュース定義ファイルの更新");
+  ASSERT_NE(update, nullptr);
+  EXPECT_FALSE(update->isEnabled()) << "nothing to run it yet";
+  menu->close();
+
+  std::vector<std::string> ran;
+  BarMenuServices services;
+  services.definitionUpdate = [&](int b) { ran.push_back("check " + std::to_string(b)); };
+  services.maintenanceWalk = [&](int b) { ran.push_back("walk " + std::to_string(b)); };
+  interaction.reset();
+  interaction = std::make_unique<BarInteraction>(services);
+  menu = Open(bar);
+  update = Action(menu, "Refresh1", "ニュース定義ファイルの更新");
+  ASSERT_NE(update, nullptr);
+  EXPECT_TRUE(update->isEnabled());
+  Choose(menu, update, QPoint(10, 10));
+  BarMenuItem item;
+  item.command = BarCommand::DefinitionUpdate;
+  RunBarCommand(*bar, item, QPoint(10, 10), true);
+  EXPECT_EQ(ran, (std::vector<std::string>{"check 0", "walk 0"}));
+}
+
 }  // namespace
 }  // namespace lumetra

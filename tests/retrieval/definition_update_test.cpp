@@ -145,13 +145,17 @@ TEST_F(DefinitionUpdate, AnOlderOrEqualSetIsNotInstalledUnlessTheUserAsks) {
   struct Case {
     const char* latest;
     bool automatic;
+    bool shift;
     bool installed;
   } cases[] = {
-      {"2025/1/1 0:00", true, false},   // the installed set
-      {"2024/12/31 23:59", true, false},  // older
-      {"2025/1/1 0:00", false, true},   // the user's request takes any date
+      {"2025/1/1 0:00", true, false, false},     // the installed set
+      {"2024/12/31 23:59", true, false, false},  // older
+      {"2025/1/1 0:00", false, false, true},     // the user's request takes any date
+      {"2025/1/1 0:00", true, true, true},       // so does a check while Shift is held
   };
   for (const Case& c : cases) {
+    hooks_.shiftHeld = [&c] { return c.shift; };
+    check->SetHooks(hooks_);
     NewsList().SetDate = Date(2025, 1, 1);
     received = 0;
     messages.clear();
@@ -163,6 +167,8 @@ TEST_F(DefinitionUpdate, AnOlderOrEqualSetIsNotInstalledUnlessTheUserAsks) {
     // Only a check the user asked for says that nothing was new.
     EXPECT_EQ(std::count(messages.begin(), messages.end(), to_bar::kNoUpdate), 0) << c.latest;
   }
+  hooks_.shiftHeld = nullptr;
+  check->SetHooks(hooks_);
   // The user asks while the server has nothing newer... it installs what is there;
   // a page without a set says so.
   server.On("/newsurl", ScriptedReply::Page("<html>\r\nLatest: 2025/1/1 0:00<BR>\r\n</body>\r\n"));

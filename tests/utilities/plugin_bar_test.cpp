@@ -70,5 +70,21 @@ TEST_F(PluginBar, SponsoredDefinitionsComeFirstAndTheBarsFollowTheirDefinitions)
   EXPECT_EQ(bars()[2].Definition, 1);
 }
 
+TEST_F(PluginBar, BarsAlreadyUpFollowWhenALaterBarMovesSponsoredDefinitions) {
+  TIPlist5& list = NewsList();
+  list.CurrentIndex = 1;  // "デモ"
+  TNewsMonitor* first = CreateNewsMonitor(0);
+  ASSERT_EQ(first->ShownDefinition(), 1);
+  const std::vector<std::string> shown = test::StripHeadlines(first);
+  // An import appended a sponsored definition while bar 0 was up.
+  list[3].Sponsor = 7;
+  CreateNewsMonitor(1);
+  test::Pump(50);
+  EXPECT_EQ(platform::SjisToUtf8(FieldText(list[0].Title)), "ニュース三");
+  EXPECT_EQ(first->DefinitionIndex(), 2);
+  EXPECT_EQ(first->ShownDefinition(), 2) << "bar 0 shows デモ from its new place";
+  EXPECT_EQ(test::StripHeadlines(first), shown);
+}
+
 }  // namespace
 }  // namespace lumetra

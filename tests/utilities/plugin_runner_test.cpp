@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 
 #include "extraction/extraction_fixture.h"
+#include "definitions/default_set.h"
+#include "definitions/start_duties.h"
 #include "extraction/extraction_hooks.h"
 #include "utilities/plugin_runner.h"
 #include "utilities/plugins.h"
@@ -64,6 +66,15 @@ TEST_F(PluginRunning, TheExamplePluginsHeadlinesCarryItsOpenUrl) {
   Install("example", EXAMPLE_PLUGIN, "dllname,plugin.so\r\nname,example\r\nurl,http://site.example/\r\n", "<h2>Only this story</h2>");
   ASSERT_TRUE(ParseDefinition(0, index, false, false));
   EXPECT_EQ(Headlines(), (std::vector<Shown>{{"Only this story", "http://site.example/"}}));
+
+  // The version stays with its definition when the list is reordered.
+  NewsDefinition sponsored = DefaultDefinition(0);
+  sponsored.Sponsor = 1;
+  NewsList().Append(sponsored);
+  ASSERT_TRUE(MoveSponsoredToFront(NewsList()));
+  EXPECT_EQ(runner->Version(index + 1), "headline_plugin 1.0");
+  EXPECT_EQ(PluginVersion(NewsList()[index + 1]), "headline_plugin 1.0");
+  EXPECT_EQ(runner->Version(0), "") << "the sponsored definition has no plug-in";
 }
 
 TEST_F(PluginRunning, FurtherAnalysisTakesTheStartMarkerFromTheFirstLine) {
