@@ -174,6 +174,7 @@ void ShellHub::UpdateTip() {
   }
   in.newsCheckRunning = NewsCheckRunning();
   if (in.newsCheckRunning) in.singleDefinition = ports_.news->SingleCheckDefinition();
+  if (!in.mailCheckRunning && !in.newsCheckRunning) in.siteProblem = ports_.news->SiteProblem();
   in.date = ShortDateToday();
   std::string tip = TrayTipText(in);
   if (tip == tip_) return;

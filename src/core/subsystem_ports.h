@@ -58,6 +58,9 @@ class NewsPort {
   virtual bool Bar0FetchTimerEnabled() const = 0;
   // The name of the definition while one alone is being checked.
   virtual std::optional<std::string> SingleCheckDefinition() const = 0;
+  // "<site><why>" for the first bar whose site has no page or could not be
+  // fetched (for the tray tip); empty when every bar's site is well.
+  virtual std::string SiteProblem() const { return {}; }
   virtual platform::WindowHandle Bar(int number) const = 0;  // 0 when bar `number` does not exist
   // Creates the page-check window if needed, then brings bar `number` to
   // the front, or creates it from its slot in the bar table.

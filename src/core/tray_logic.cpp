@@ -94,7 +94,7 @@ std::string TrayTipText(const TrayTipInputs& in) {
   if (in.mailCheckRunning)
     tip = (in.accountName.empty() ? in.accountServer : in.accountName) + SJ("のメールチェック中");
   else if (!in.newsCheckRunning)
-    tip = in.date + SJ(" 右クリックでメニューが表示されます");
+    tip = in.siteProblem.empty() ? in.date + SJ(" 右クリックでメニューが表示されます") : in.siteProblem;
   else if (in.singleDefinition)
     tip = *in.singleDefinition + SJ("のチェック中");
   else

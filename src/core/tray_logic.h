@@ -86,6 +86,9 @@ struct TrayTipInputs {
   bool newsCheckRunning = false;
   std::optional<std::string> singleDefinition;  // name, while one definition alone is checked
   std::string date;                              // short date, "2024/05/01"
+  // A bar's site without a page or whose fetch failed, and why; said instead
+  // of the idle text.
+  std::string siteProblem;
 };
 // The tip while the pointer is on the icon (program text, already cut).
 std::string TrayTipText(const TrayTipInputs& in);

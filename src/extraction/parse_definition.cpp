@@ -12,6 +12,7 @@
 #include "platform/date_time.h"
 #include "platform/file_io.h"
 #include "platform/sjis_text.h"
+#include "retrieval/fetch_status.h"
 
 namespace lumetra {
 namespace {
@@ -226,7 +227,9 @@ bool ParseDefinition(int bar, int index, bool background, bool keywordCheck, con
       b.Weather = d.Category == kCategoryWeather;
       if (!b.Weather) barWeather(bar).WeeklyTable = false;
     }
-    b.AddLine(" " + FieldText(d.Title) + " ", {FieldText(d.Title), {}, {}}, TitleLink(d));
+    // The title line says so when the site's latest fetch failed.
+    std::string title = index >= 0 ? TitleLineText(index, true) : " " + FieldText(d.Title) + " ";
+    b.AddLine(std::move(title), {FieldText(d.Title), {}, {}}, TitleLink(d));
   }
   if (b.CounterResetPending) {
     b.SponsorCounter = 0;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "interaction/bar_menu_ui.h"
 #include "platform/sjis_text.h"
 #include "ticker/bar_docking.h"
+#include "ticker/bar_drag.h"
 #include "ticker/light_str.h"
 #include "ticker/news_monitor.h"
 #include "ticker/ticker_bar.h"
@@ -118,21 +120,17 @@ void BarPointer::PointerMove(QPoint local, QPoint global, Qt::KeyboardModifiers 
     return;
   }
   if (std::optional<PointerShape> sizing = SizingShape(bar_.HitTest(local))) {
+    pointer_.reset();
     bar_.SetPointerShape(CursorFor(*sizing));
     return;
   }
+  pointer_ = global;
+  const UrlHit hit = UrlAt(global);
+  ShowHint(global, hit);
+  if (hit.url.empty()) return;
   TIPlist5& list = NewsList();
   const int shown = bar_.DefinitionIndex();
-  const bool valid = shown >= 0 && shown < list.Count;
-  const std::string name = valid ? FieldText(list[shown].Title) : std::string();
-  const UrlHit hit = UrlAt(global);
-  bar_.SetHint(platform::SjisToQString(PointerHint(name, hit)));
-  if (hit.url.empty()) {
-    bar_.SetPointerShape(Qt::ArrowCursor);
-    return;
-  }
-  bar_.SetPointerShape(Qt::PointingHandCursor);
-  const bool weather = valid && list[shown].Category == kCategoryWeather;
+  const bool weather = shown >= 0 && shown < list.Count && list[shown].Category == kCategoryWeather;
   if (set.PopupURL && hit.url != lastPointedUrl_ && hit.url != lastClickedUrl_ && !weather) {
     const std::string headline = LineText(hit.index);
     for (HeadlinePointerListener* listener : std::vector<HeadlinePointerListener*>(Listeners()))
@@ -140,6 +138,31 @@ void BarPointer::PointerMove(QPoint local, QPoint global, Qt::KeyboardModifiers 
   }
   lastPointedUrl_ = hit.url;
   restTimer_->start();
+}
+
+void BarPointer::ShowHint(QPoint global, const UrlHit& hit) {
+  TIPlist5& list = NewsList();
+  const int shown = bar_.DefinitionIndex();
+  const std::string name = shown >= 0 && shown < list.Count ? FieldText(list[shown].Title) : std::string();
+  const std::string hint = PointerHint(name, hit);
+  bar_.SetPointerShape(hit.url.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  const HintFollow follow = hint_.Under(hit, hint);
+  if (follow == HintFollow::Keep) return;
+  const QString text = platform::SjisToQString(hint);
+  bar_.SetHint(text);
+  // Qt keeps a hint on show as it was: it is changed, or taken down, here.
+  if (!QToolTip::isVisible()) return;
+  if (follow == HintFollow::Change)
+    QToolTip::showText(global, text, bar_.LightStr1);
+  else
+    QToolTip::hideText();
+}
+
+void BarPointer::StripMoved() {
+  // Only a pointer seen over the headlines: not one on the sizing band, nor
+  // before it has moved at all.
+  if (!pointer_ || bar_.Drag().Dragging()) return;
+  ShowHint(*pointer_, UrlAt(*pointer_));
 }
 
 UrlHit BarPointer::UrlAt(QPoint global) const {

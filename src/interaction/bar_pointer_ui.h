@@ -44,6 +44,7 @@ class BarPointer final : public BarInputHandler {
   void Released(const QMouseEvent& event, bool dragged) override;
   void DoubleClicked(const QMouseEvent& event) override;
   void RestRequested() override;
+  void StripMoved() override;
   void Closing() override { EndDodge(); }
 
   // The headline and address under a screen point.
@@ -61,6 +62,9 @@ class BarPointer final : public BarInputHandler {
 
  private:
   void PointerMove(QPoint local, QPoint global, Qt::KeyboardModifiers modifiers);
+  // The hint and pointer shape for what lies under `global`; a hint on show
+  // follows (or goes) when that changed.
+  void ShowHint(QPoint global, const UrlHit& hit);
   void OpenUnderPointer(QPoint global);
   std::string LineText(int index) const;
   void Pressing();
@@ -76,6 +80,8 @@ class BarPointer final : public BarInputHandler {
   QRect beforeDodge_;
   bool dodgeHidden_ = false;
   SingleClickOpener singleClick_;
+  HintFollower hint_;
+  std::optional<QPoint> pointer_;  // where the pointer was last seen over the headlines
   std::string lastPointedUrl_;
   std::string lastClickedUrl_;
   std::deque<OpenedHeadline> opened_;

@@ -37,6 +37,12 @@ std::string PointerHint(const std::string& definitionName, const UrlHit& hit, co
   return definitionName + SJ("→") + hit.url;
 }
 
+HintFollow HintFollower::Under(const UrlHit& hit, const std::string& hint) {
+  if (hint_ && *hint_ == hint) return HintFollow::Keep;
+  hint_ = hint;
+  return hit.url.empty() ? HintFollow::Hide : HintFollow::Change;
+}
+
 // ---- Pointer shape --------------------------------------------------------------
 
 std::optional<PointerShape> SizingShape(int hit) {

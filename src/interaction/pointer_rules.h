@@ -48,6 +48,25 @@ UrlHit UrlAt(const UrlAtInput& in);
 // its own link, the definition's name alone without an address.
 std::string PointerHint(const std::string& definitionName, const UrlHit& hit, const std::string& skinTitle = {});
 
+// What a hint on show does when the headline under the pointer changes,
+// whether the pointer moved or the text scrolled on under a resting one.
+enum class HintFollow {
+  Keep,    // the same hint: nothing to do
+  Change,  // another headline: the hint names it
+  Hide,    // no headline there any more: a hint on show goes
+};
+
+// Keeps the hint in step with what lies under the pointer, so that it never
+// names a headline that has scrolled away.
+class HintFollower {
+ public:
+  // The pointer is over `hit`, whose hint is `hint`.
+  HintFollow Under(const UrlHit& hit, const std::string& hint);
+
+ private:
+  std::optional<std::string> hint_;
+};
+
 // ---- Pointer shape --------------------------------------------------------------
 
 enum class PointerShape { Arrow, Hand, SizeDiagonal, SizeAntiDiagonal, SizeHorizontal, SizeVertical };

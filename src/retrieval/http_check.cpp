@@ -307,6 +307,7 @@ void THttpCheck::BeginStep(int bar, int index) {
     redirectsFollowed_ = 0;
   }
   NewsDefinition& def = list.Item(index);
+  statusBefore_ = fetchStatuses().Of(index);
   std::string address = DefinitionAddress(index);
   if (continuing_) {
     address = AbsoluteRedirect(redirectAddress_, TrimBlanks(FieldText(def.Url)));
@@ -342,6 +343,10 @@ void THttpCheck::BeginStep(int bar, int index) {
     return;
   }
   if (hooks_.statusLine) hooks_.statusLine(FieldText(def.Title) + SJ("を探しています"));
+  if (mode_ != FetchMode::DefinitionSet) {
+    fetchStatuses().Set(index, {FetchPhase::Searching});
+    patrol_->TellFetchStatus(index);
+  }
 
   awaitingLookup_ = true;
   if (IsNumericHost(host)) {
@@ -871,6 +876,8 @@ void THttpCheck::FinishStep() {
     def.MenuDirty = 1;
     if (newTitle_) def.FetchTitle = 0;
     report_.result = StepResult::Changed;
+    // The title lines the bars now build say that the fetch went through.
+    NoteFetchStatus();
     // Still busy while the bars parse: their waits must not start another step.
     AskBarsToParse();
   } else if (report_.result == StepResult::Changed) {
@@ -890,9 +897,38 @@ void THttpCheck::FinishStep() {
   stepActive_ = false;
   finishing_ = false;
   const StepReport report = report_;
+  if (NoteFetchStatus() && !stopped_) patrol_->TellFetchStatus(report.index);
   if (hooks_.stepFinished) hooks_.stepFinished(report);
   if (!stopped_) patrol_->StepFinished(report);
   if (!stopped_ && report.fetchMode == FetchMode::DefinitionSet) setCheck_->StepFinished(report);
+}
+
+bool THttpCheck::NoteFetchStatus() {
+  if (mode_ == FetchMode::DefinitionSet || index_ < 0 || index_ >= NewsList().Count) return false;
+  FetchStatus status;
+  switch (report_.result) {
+    case StepResult::Changed:
+    case StepResult::Unchanged:
+    case StepResult::NotModified:
+    case StepResult::FetchedRecently:
+    case StepResult::UpToDate: status.phase = FetchPhase::Fetched; break;
+    case StepResult::Redirected: return false;  // the next step fetches on
+    case StepResult::Skipped:
+      // Nothing was asked of the network (asked moments ago, no address):
+      // what was known before stands. A name that did not resolve is a failure.
+      if (report_.reason == FetchProblem::None) {
+        status = statusBefore_;
+        break;
+      }
+      [[fallthrough]];
+    case StepResult::Failed:
+      status.phase = FetchPhase::Failed;
+      status.reason = report_.reason == FetchProblem::None ? FetchProblem::Other : report_.reason;
+      status.status = report_.status;
+      break;
+  }
+  fetchStatuses().Set(index_, status);
+  return true;
 }
 
 void THttpCheck::AskBarsToParse() {

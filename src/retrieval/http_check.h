@@ -22,6 +22,7 @@
 #include "platform/message_port.h"
 #include "retrieval/fetch_mode.h"
 #include "retrieval/fetch_problem.h"
+#include "retrieval/fetch_status.h"
 #include "retrieval/fetch_text.h"
 #include "retrieval/patrol_clock.h"
 
@@ -207,6 +208,10 @@ class THttpCheck : public QObject {
   void CloseFiles();
   void RemoveWorkFile();
   void AskBarsToParse();
+  // Notes how the step went for the user (fetch_status.h); false when the
+  // step says nothing about its site (a definition-set check, a redirection
+  // still to follow).
+  bool NoteFetchStatus();
   void RestartDataWatchdog();
 
   PatrolClock& clock_;
@@ -265,6 +270,7 @@ class THttpCheck : public QObject {
   int64_t workBytes_ = 0;
   std::unique_ptr<HttpLog> log_;
   StepReport report_;
+  FetchStatus statusBefore_;  // the site's status when the step began
   double latestDate_ = 0;
 
   // Redirections: pending across steps, counted per definition.

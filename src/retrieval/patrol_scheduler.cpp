@@ -12,6 +12,7 @@
 #include "platform/user_prompt.h"
 #include "retrieval/fetch_text.h"
 #include "retrieval/definition_set_check.h"
+#include "retrieval/fetch_status.h"
 #include "retrieval/http_check.h"
 
 namespace lumetra {
@@ -286,6 +287,10 @@ void PatrolScheduler::SelectAndBegin() {
   // servers are fetched as ever.
   if (Offline() && THttpCheck::NeedsNetwork(THttpCheck::DefinitionAddress(index))) {
     stepRunning_ = false;
+    if (index < list.Count && fetchStatuses().Of(index).phase != FetchPhase::Offline) {
+      fetchStatuses().Set(index, {FetchPhase::Offline});
+      TellFetchStatus(index);
+    }
     if (b == 0 && bar.fetchMode == FetchMode::Round && roundDriver_->IsActive()) {
       offlineSkipped_ = true;  // the round moves on
       return;
@@ -360,6 +365,11 @@ void PatrolScheduler::StepFinished(const StepReport& report) {
   }
   ArmPatrol(b, NormalInterval(b));
   bar.fetchMode = b == 0 ? FetchMode::Round : FetchMode::Own;
+}
+
+void PatrolScheduler::TellFetchStatus(int index) {
+  for (PatrolBar& bar : bars_)
+    if (bar.exists && bar.client) bar.client->FetchStatusChanged(index);
 }
 
 bool PatrolScheduler::UpdateNow(int bar) {

@@ -39,6 +39,9 @@ class PatrolBarClient {
   virtual void CloseForEmptyList() {}
   // Board-list work of the bar is running (it has the patrol's priority).
   virtual bool BoardWorkRunning() const { return false; }
+  // How the fetch of definition `index` goes has changed (fetch_status.h):
+  // a bar showing it says so after the site's title.
+  virtual void FetchStatusChanged(int /*index*/) {}
 };
 
 struct PatrolBar {
@@ -154,6 +157,8 @@ class PatrolScheduler : public QObject {
 
   // Called by the fetcher when a step has ended (also a skipped one).
   void StepFinished(const StepReport& report);
+  // Tells every bar that the fetch status of definition `index` changed.
+  void TellFetchStatus(int index);
 
  private:
   static int Clamp(int bar) { return bar < 0 ? 0 : (bar >= kBarCount ? kBarCount - 1 : bar); }

@@ -20,6 +20,9 @@ class BarInputHandler {
   virtual void DoubleClicked(const QMouseEvent& event) = 0;
   // Message 1232: the text holds still while the pointer rests on the bar.
   virtual void RestRequested() = 0;
+  // The text moved on under the pointer, which is over the bar: what the
+  // pointer shows (its hint) follows the headline now under it.
+  virtual void StripMoved() {}
   // The bar is closing: anything that moved it puts it back first, so that
   // its place is saved as the user left it.
   virtual void Closing() = 0;

@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "definitions/news_definition.h"
+#include "retrieval/fetch_status.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "ticker/bar_geometry.h"
@@ -82,6 +83,14 @@ class BarsPort final : public NewsPort {
     const int index = c->StepIndex();
     if (index < 0 || index >= NewsList().Count) return std::nullopt;
     return FieldText(NewsList().Item(index).Title);
+  }
+  std::string SiteProblem() const override {
+    for (int i = 0; i < kBarCount; ++i) {
+      if (!BarWindowExists(i)) continue;
+      std::string text = SiteProblemText(NewsMonitorOf(i)->DefinitionIndex());
+      if (!text.empty()) return text;
+    }
+    return {};
   }
   platform::WindowHandle Bar(int number) const override {
     TNewsMonitor* bar = NewsMonitorOf(number);

@@ -13,6 +13,7 @@
 #include "extraction/parse_definition.h"
 #include "extraction/weather_store.h"
 #include "platform/sjis_text.h"
+#include "retrieval/fetch_status.h"
 #include "retrieval/headline_store.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
@@ -39,6 +40,7 @@ class BarNews::PatrolClient final : public PatrolBarClient {
     barAttachments().headlinesUpdated(bar_.Number(), !bar_.isVisible());
   }
   void ResetHeadlineCounters() override { barHeadlines(bar_.Number()).SponsorCounter = 0; }
+  void FetchStatusChanged(int index) override { bar_.News().FollowFetchStatus(index); }
   void RefreshNow() override { bar_.News().ParseDefinition(bar_.News().DefinitionIndex(), false); }
   void CloseForEmptyList() override {
     // Not inside the patrol's own step: the bar ends its thread and goes.
@@ -106,14 +108,21 @@ void BarNews::ParseDefinition(int index, bool background) {
   if (!self || background || bar_.Leaving()) return;
   // A missing page cache leaves the lists as they were.
   if (found || (lists.LinkDefinition == index && !lists.Lines.empty())) {
+    placeholder_ = -1;
     t.WeatherMode = lists.Weather;
     FollowWeatherView();
     SetHeadlines(lists.Lines, lists.Links);
     return;
   }
-  // Nothing cached yet: the site's name alone until its page arrives; its
-  // link is the page to browse.
+  ShowPlaceholder(index);
+}
+
+void BarNews::ShowPlaceholder(int index) {
+  // Nothing cached yet: the site's name and why its page is not there, until
+  // it arrives; its link is the page to browse.
+  TIPlist5& list = NewsList();
   if (index < 0 || index >= list.Count) return;
+  TLightStr& t = *bar_.LightStr1;
   NewsDefinition& d = list[index];
   t.WeatherMode = d.Category == kCategoryWeather;
   if (t.WeatherMode) {
@@ -132,7 +141,31 @@ void BarNews::ParseDefinition(int index, bool background) {
   FollowWeatherView();
   std::string link = FieldText(d.MainUrl);
   if (link.empty()) link = FieldText(d.Url);
-  SetHeadlines({" " + FieldText(d.Title) + " "}, {link});
+  // The run-out lets the line cross the bar once at a time rather than
+  // follow itself round.
+  const BarHeadlines& lists = barHeadlines(bar_.Number());
+  placeholder_ = index;
+  SetHeadlines({TitleLineText(index, false), std::string(static_cast<size_t>(std::max(lists.WidthInStars, 0) + 4), ' ')},
+               {link, {}});
+}
+
+void BarNews::FollowFetchStatus(int index) {
+  if (bar_.Leaving() || index != DefinitionIndex()) return;
+  TLightStr& t = *bar_.LightStr1;
+  if (t.ShowStrings().empty()) return;
+  if (placeholder_ == index) {
+    // Only the site's line is on the strip: it starts again with the news.
+    if (TitleLineText(index, false) != t.ShowStrings()[0]) ShowPlaceholder(index);
+    return;
+  }
+  BarHeadlines& lists = barHeadlines(bar_.Number());
+  if (lists.LinkDefinition != index || lists.Lines.empty()) return;
+  // The headlines keep running; the title line says the news the next time
+  // it comes in.
+  std::string line = TitleLineText(index, true);
+  if (line == t.ShowStrings()[0]) return;
+  lists.Lines[0] = line;
+  t.SetShowString(0, std::move(line));
 }
 
 void BarNews::SetHeadlines(std::vector<std::string> lines, std::vector<std::string> links) {

@@ -26,6 +26,9 @@ class BarNews {
   void ParseDefinition(int index, bool background);
   // The definition whose headlines the strip shows (-1: none yet).
   int ShownDefinition() const { return shown_; }
+  // The fetch status of definition `index` changed: when the bar shows it,
+  // its title line says what the fetch is doing or why it failed.
+  void FollowFetchStatus(int index);
   // Puts the headlines into the ticker and starts it afresh.
   void SetHeadlines(std::vector<std::string> lines, std::vector<std::string> links);
   // The weekly table is shown while the ticker shows weather and the last
@@ -63,11 +66,14 @@ class BarNews {
 
  private:
   class PatrolClient;
+  // The strip shows only the site's line (no page cached yet).
+  void ShowPlaceholder(int index);
 
   TNewsMonitor& bar_;
   std::unique_ptr<PatrolClient> patrolClient_;
   std::vector<std::string> links_;
   int shown_ = -1;
+  int placeholder_ = -1;  // the definition whose line alone the strip shows
   bool moveOnAfterRound_ = false;
   int lastLineIndex_ = -1;
 };

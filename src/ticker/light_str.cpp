@@ -34,6 +34,11 @@ void TLightStr::SetShowStrings(std::vector<std::string> lines) {
   FShowIndex = -1;
 }
 
+void TLightStr::SetShowString(int index, std::string text) {
+  if (index < 0 || index >= static_cast<int>(FShowStrings.size())) return;
+  FShowStrings[static_cast<size_t>(index)] = std::move(text);
+}
+
 void TLightStr::SetShowIndex(int index) {
   if (index < 0 || index >= static_cast<int>(FShowStrings.size()) || index == FShowIndex) return;
   FShowIndex = index;
@@ -244,6 +249,9 @@ void TLightStr::RelayoutImages() {
   ApplySizeRule();
   SizeStrip();
   Lines.Clear();
+  // The strip starts empty: the next step draws the next line at once
+  // instead of scrolling out the extent of a line no longer on it.
+  LineExtent = 0;
   ScrollOffset = -DecLen();
   if (!IsLed()) {
     if (!WeatherMode) PaintBackground(false, Strip, Length(), 0);

@@ -47,6 +47,9 @@ class TLightStr : public QWidget {
   const std::vector<std::string>& ShowStrings() const { return FShowStrings; }
   // Copies the lines (program text); the next line drawn is the first.
   void SetShowStrings(std::vector<std::string> lines);
+  // Replaces line `index` in place: drawn the next time it comes in, while
+  // the strip runs on.
+  void SetShowString(int index, std::string text);
   int ShowIndex() const { return FShowIndex; }
   // Ignores negative values, values past the list and the current value.
   void SetShowIndex(int index);

@@ -90,7 +90,10 @@ TNewsMonitor::TNewsMonitor()
   screenSaver_ = std::make_unique<BarScreenSaver>(*this);
   weeklyTable_ = barAttachments().weeklyTable ? barAttachments().weeklyTable(*bar_) : MakeWeeklyTable(*bar_);
   bar_->Relayout = [this](TickerBar&) { Relayout(); };
-  bar_->Presented = [this](TickerBar&) { shape_->UpdateColourKeyMask(); };
+  bar_->Presented = [this](TickerBar&) {
+    shape_->UpdateColourKeyMask();
+    if (input_ && underMouse()) input_->StripMoved();
+  };
   bar_->DrawWeeklyTable = [this](TickerBar& b) {
     if (weeklyTable_) weeklyTable_->Draw(b, *LightStr1);
   };

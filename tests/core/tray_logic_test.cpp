@@ -142,6 +142,10 @@ TEST(TrayTip, TextsByState) {
       {"idle", {false, "", "", false, {}, "2024/05/01"}, "2024/05/01 右クリックでメニューが表示されます"},
       {"one definition", {false, "", "", true, SJ("天気予報"), "2024/05/01"}, "天気予報のチェック中"},
       {"patrol", {false, "", "", true, {}, "2024/05/01"}, "サーバーチェック中"},
+      {"idle, a site failed", {false, "", "", false, {}, "2024/05/01", SJ("デモ（取得できません：ホスト名が見つかりません）")},
+       "デモ（取得できません：ホスト名が見つかりません）"},
+      {"a check says what it does first", {false, "", "", true, {}, "2024/05/01", SJ("デモ（ページはまだありません）")},
+       "サーバーチェック中"},
       {"cut at 63", {true, longName, "", false, {}, ""}, std::string(63, 'n')},
   };
   for (const TipCase& c : cases) EXPECT_EQ(platform::SjisToUtf8(TrayTipText(c.in)), c.expected) << c.what;

@@ -117,7 +117,7 @@ TEST_F(MenuOfABar, PatrolledSitesSwitchTheBarAndThePatrolItemTogglesAndSaves) {
   EXPECT_EQ(bar->DefinitionIndex(), 3);
   EXPECT_EQ(NewsList().CurrentIndex, 3);
   ASSERT_FALSE(bar->LightStr1->ShowStrings().empty());
-  EXPECT_EQ(bar->LightStr1->ShowStrings()[0], SJ(" ニュース三 "));
+  EXPECT_EQ(bar->LightStr1->ShowStrings()[0], SJ(" ニュース三（ページはまだありません） "));
 
   // Out of the patrol and back: the item follows the flag, the file each change.
   for (const bool patrolled : {false, true}) {

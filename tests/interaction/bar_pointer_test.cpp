@@ -1,9 +1,11 @@
 // The pointer on a bar offscreen: clicks on a scrolling headline open its
-// address through the launcher, once, in single- and double-click mode.
+// address through the launcher, once, in single- and double-click mode; the
+// hint follows the headline under a still pointer as the text scrolls on.
 #include <gtest/gtest.h>
 
 #include <QCursor>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include "core/browser_launcher.h"
@@ -124,6 +126,35 @@ TEST_F(PointerOnABar, ClicksOnAHeadlineOpenItsAddressOnce) {
     CloseAllBars();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The pointer rests on a headline while the text scrolls on: the hint (and a
+// hint on show) names the headline now under the pointer, and goes when the
+// pointer is over no headline.
+TEST_F(PointerOnABar, TheHintFollowsTheTextScrollingUnderAStillPointer) {
+  bars()[0].Speed = 60;
+  TNewsMonitor* bar = CreateNewsMonitor(0);
+  bar->SetHeadlines({SJ(" デモ "), SJ("一つ目の見出しです"), SJ("二つ目の見出しです"), SJ("三つ目の見出しです"),
+                     std::string(200, ' ')},
+                    {"", "https://a.example/news/1", "https://a.example/news/2", "https://a.example/news/3", ""});
+  const QPoint global = HeadlineOnStrip(bar, 2);
+  ASSERT_FALSE(global.isNull());
+  QCursor::setPos(QPoint(0, 0));
+  Pump(20);
+  QCursor::setPos(global);
+  Pump(20);
+  const QString second = platform::SjisToQString(SJ("デモ→https://a.example/news/2"));
+  const QString third = platform::SjisToQString(SJ("デモ→https://a.example/news/3"));
+  ASSERT_EQ(bar->Hint(), second);
+  QToolTip::showText(global, bar->Hint(), bar->LightStr1);
+  ASSERT_TRUE(QToolTip::isVisible());
+  // The text moves on; the pointer stays where it is.
+  bar->Bar().Thread->Pause[kPauseDialog] = false;
+  ASSERT_TRUE(test::PumpUntil([&] { return bar->Hint() == third; }, 10000)) << bar->Hint().toStdString();
+  EXPECT_EQ(QToolTip::text(), third) << "the hint on show still names the headline that scrolled away";
+  // Then the run-out spaces come under the pointer: no headline, no hint on show.
+  ASSERT_TRUE(test::PumpUntil([&] { return !QToolTip::isVisible(); }, 10000)) << QToolTip::text().toStdString();
+  EXPECT_EQ(bar->Hint(), platform::SjisToQString(SJ("デモ")));
 }
 
 }  // namespace

@@ -63,6 +63,28 @@ TEST(PointerHint, NamesTheSiteAndTheAddress) {
   EXPECT_EQ(PointerHint(SJ("ニュース"), {"http://s/", -1, true}, SJ("スキン")), SJ("スキン <http://s/>"));
 }
 
+// The text scrolls on under a resting pointer (or the pointer moves): the
+// hint follows the headline now under it, and goes where none is.
+TEST(HintFollower, FollowsTheHeadlineUnderThePointerOrGoes) {
+  HintFollower follower;
+  const std::string site = SJ("ニュース");
+  struct Step {
+    const char* what;
+    UrlHit hit;
+    HintFollow expected;
+  };
+  const Step steps[] = {
+      {"first headline", {"http://a/1", 1, false}, HintFollow::Change},
+      {"still on it", {"http://a/1", 1, false}, HintFollow::Keep},
+      {"the next one scrolled in", {"http://a/2", 2, false}, HintFollow::Change},
+      {"the gap after the last", {"", 5, false}, HintFollow::Hide},
+      {"still no headline", {"", 5, false}, HintFollow::Keep},
+      {"the title line, which has no address", {"", 0, false}, HintFollow::Keep},
+      {"a headline again", {"http://a/1", 1, false}, HintFollow::Change},
+  };
+  for (const Step& step : steps) EXPECT_EQ(follower.Under(step.hit, PointerHint(site, step.hit)), step.expected) << step.what;
+}
+
 TEST(SizingShape, CornersDiagonalEdgesStraightInsideNone) {
   const std::pair<int, std::optional<PointerShape>> cases[] = {
       {kHitTopLeft, PointerShape::SizeDiagonal},      {kHitBottomRight, PointerShape::SizeDiagonal},

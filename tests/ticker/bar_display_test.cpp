@@ -1,20 +1,24 @@
 // Bars on a real (virtual) X display: the reservation a window manager reads
 // is set for the docked edge and goes when the bar floats, auto-hides or
 // closes; the window is a dock while docked; closing writes the bar's key;
-// a bar wholly covered by another window stops scrolling until it shows again.
+// a bar wholly covered by another window stops scrolling until it shows again;
+// a bar moved to another edge shows its text again at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QProcess>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "bar_window_support.h"
 #include "extraction/weather_store.h"
 #include "forecast_bar_support.h"
+#include "platform/file_io.h"
 #include "ticker/bar_news.h"
 #include "support/display_application.h"
 #include "ticker/scroll_thread.h"
@@ -221,6 +225,66 @@ TEST_F(BarOnDisplay, AWhollyCoveredBarTakesNoStepsAndGoesOnWhenUncovered) {
   ASSERT_TRUE(test::PumpUntil([&] { return stepsOver(300) == 0; }, 3000));
   cover.hide();
   EXPECT_TRUE(test::PumpUntil([&] { return stepsOver(200) > 3; }, 3000)) << "not going on when uncovered";
+}
+
+// Moved to another edge or set floating, the bar draws the headline it was
+// showing again at once, rather than scrolling an empty strip for the length
+// of the line it showed before.
+TEST_F(BarOnDisplay, ARedockedBarShowsMovingTextWithinASecond) {
+  platform::MakeDirectories(folder / "News");
+  NewsDefinition& d = NewsList()[1];
+  d.Rss = 1;
+  d.Encoding = 3;  // UTF-8
+  const std::string longHeadline = "とても長い見出しが続きます、まだまだ続く長い長い見出しの文です";
+  test::WriteFile(NewsList().CachePath(1), test::RdfFeed("https://a.example/1", {longHeadline, longHeadline}));
+  bars()[0].Placement = BarPlacement::Free;
+  bars()[0].FloatLeft = 40, bars()[0].FloatTop = 80, bars()[0].FloatRight = 440, bars()[0].FloatBottom = 100;
+  TNewsMonitor* bar = CreateNewsMonitor(0);
+  TLightStr& t = *bar->LightStr1;
+  // Pixels of the ticker on screen that are not its background (the most
+  // frequent colour), and the picture itself.
+  auto frame = [&](int& ink) {
+    const QPoint origin = t.mapToGlobal(QPoint(0, 0));
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), t.width(), t.height()).toImage();
+    std::map<QRgb, int> count;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) ++count[shot.pixel(x, y)];
+    int most = 0;
+    for (const auto& [colour, n] : count) most = std::max(most, n);
+    ink = shot.width() * shot.height() - most;
+    return shot;
+  };
+  // Well into a long headline, so that much of its length is left.
+  ASSERT_TRUE(test::PumpUntil([&] { return t.ShowIndex() >= 1 && t.ScrollOffset > 100; }, 10000));
+  const struct {
+    BarPlacement placement;
+    BarEdge edge;
+  } moves[] = {{BarPlacement::Top, BarEdge::Top}, {BarPlacement::Free, BarEdge::Float}, {BarPlacement::Top, BarEdge::Top}};
+  for (const auto& move : moves) {
+    bar->ChoosePlacementItem(move.placement);
+    ASSERT_EQ(bar->Edge(), move.edge);
+    QElapsedTimer since;
+    since.start();
+    int firstInk = 0, laterInk = 0;
+    QImage first;
+    // Text on screen, and a later picture that differs from it: it moves.
+    const bool moving = test::PumpUntil(
+        [&] {
+          if (first.isNull()) {
+            first = frame(firstInk);
+            if (firstInk < 20) first = QImage();
+            return false;
+          }
+          test::Pump(100);
+          const QImage later = frame(laterInk);
+          return laterInk >= 20 && later != first;
+        },
+        1000);
+    EXPECT_TRUE(moving) << "placement " << Stored(move.placement) << ": ink " << firstInk << " then " << laterInk
+                        << " after " << since.elapsed() << " ms";
+    test::Pump(300);
+  }
 }
 
 }  // namespace

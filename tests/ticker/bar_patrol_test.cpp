@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "core/subsystem_ports.h"
+#include "core/tray_logic.h"
 #include "bar_window_support.h"
 #include "platform/file_io.h"
 #include "ticker/light_str.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
+#include "support/http_test_server.h"
+#include "ticker/bar_list.h"
 
 namespace lumetra {
 namespace {
@@ -89,6 +93,46 @@ TEST_F(BarPatrol, ACachedPageIsShownAtOnceAndRecollectedOnRequest) {
   test::WriteFile(NewsList().CachePath(1), Feed(1, {"集め直した見出しです"}));
   platform::SendMessage(bar->Handle(), to_bar::kRecollectAll, 0, 0);
   EXPECT_EQ(Headlines(bar), std::vector<std::string>{" 集め直した見出しです "});
+}
+
+// A site that cannot be reached: the bar says why after its title. Its
+// headlines from an earlier page stay, and the title line says that they
+// could not be renewed; a site with no page yet shows its line and why,
+// not the title over and over. The tray tip says the same.
+TEST_F(BarPatrol, ABarSaysWhyItsSiteCannotBeFetched) {
+  FetchLimits limits = check->Limits();
+  limits.repeatGuardMs = 0;
+  check->SetLimits(limits);
+  auto server = std::make_unique<test::HttpTestServer>();
+  server->On("/feed.rdf", test::ScriptedReply::Page(QByteArray::fromStdString(Feed(1, {"一つ目の見出しです"}))));
+  SetFieldText(NewsList()[1].Url, server->Url("/feed.rdf"));
+  SetFieldText(NewsList()[2].Url, server->Url("/two.rdf"));
+  NewsList()[2].Patrol = 0;  // fetched only once the bar shows it
+  const std::unique_ptr<NewsPort> tray = MakeBarsNewsPort();
+  TNewsMonitor* bar = CreateNewsMonitor(0);
+  TLightStr& t = *bar->LightStr1;
+  auto firstLine = [&] { return platform::SjisToUtf8(t.ShowStrings().at(0)); };
+  ASSERT_TRUE(PumpUntil([&] { return Headlines(bar).size() == 1 && !check->Busy(); }, 10000)) << firstLine();
+  EXPECT_EQ(firstLine(), " デモ ");
+  EXPECT_EQ(tray->SiteProblem(), "");
+
+  server.reset();  // nobody listens on its port any more
+  const std::string why = "（取得できません：接続できません (拒否されたか届きません)）";
+  bar->FetchShownDefinition();
+  ASSERT_TRUE(PumpUntil([&] { return firstLine() == " デモ" + why + " "; }, 10000)) << firstLine();
+  EXPECT_EQ(Headlines(bar), std::vector<std::string>{" 一つ目の見出しです "});
+  EXPECT_EQ(platform::SjisToUtf8(tray->SiteProblem()), "デモ" + why);
+  TrayTipInputs tip;
+  tip.date = "2024/05/01";
+  tip.siteProblem = tray->SiteProblem();
+  EXPECT_EQ(TrayTipText(tip), CutTipText(SJ("デモ") + platform::Utf8ToSjis(why)));
+
+  bar->ShowDefinition(2);
+  EXPECT_EQ(firstLine(), " ニュース二（ページはまだありません） ");
+  bar->FetchShownDefinition();
+  ASSERT_TRUE(PumpUntil([&] { return firstLine() == " ニュース二" + why + " "; }, 10000)) << firstLine();
+  EXPECT_EQ(t.ShowStrings().size(), 2u) << "the line and its run-out";
+  EXPECT_TRUE(t.ShowActive());
 }
 
 TEST_F(BarPatrol, AnExtraBarKeepsItsOwnDefinitionFresh) {

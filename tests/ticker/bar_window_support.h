@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/sjis_text.h"
 #include "platform/user_prompt.h"
+#include "retrieval/fetch_status.h"
 #include "retrieval/http_check.h"
 #include "retrieval/patrol_scheduler.h"
 #include "support/test_support.h"
@@ -117,6 +118,7 @@ class BarWindowTest : public ::testing::Test {
         });
     platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
     app().DataFolder = folder.path();
+    fetchStatuses().Clear();
     app().QuitAllowed = false;
     app().Closing = false;
     settings() = Settings();

@@ -40,7 +40,8 @@ TEST_F(BarWindowTest, BarZeroDocksAtTheBottomAndShowsItsDefinition) {
   EXPECT_EQ(bar->geometry(), QRect(s.left(), s.bottom() - 20, s.width(), 21));
   EXPECT_EQ(bar->DefinitionIndex(), 1);
   ASSERT_FALSE(bar->LightStr1->ShowStrings().empty());
-  EXPECT_EQ(bar->LightStr1->ShowStrings()[0], SJ(" デモ "));
+  // No page is cached yet: the site's line says so.
+  EXPECT_EQ(bar->LightStr1->ShowStrings()[0], SJ(" デモ（ページはまだありません） "));
   EXPECT_TRUE(bar->LightStr1->ShowActive());
   // Its scroll thread runs and the ticker fills the bar's length.
   EXPECT_TRUE(ScrollThreadExists(0));
@@ -420,7 +421,8 @@ TEST_P(NewsChangeOfBars, BarZeroStepsToAnAvailablePatrolledSiteTheOthersKeepThei
   EXPECT_EQ(NewsList().CurrentIndex, c.expected);
   EXPECT_EQ(bar0->ShownDefinition(), c.expected);
   ASSERT_FALSE(bar0->LightStr1->ShowStrings().empty());
-  EXPECT_EQ(bar0->LightStr1->ShowStrings()[0], " " + FieldText(NewsList()[c.expected].Title) + " ");
+  EXPECT_EQ(bar0->LightStr1->ShowStrings()[0],
+            " " + FieldText(NewsList()[c.expected].Title) + SJ("（ページはまだありません） "));
   // The other bars show their own definition again, whatever the direction.
   for (const auto& [number, definition] : c.others) {
     TNewsMonitor* other = NewsMonitorOf(number);
