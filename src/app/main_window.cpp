@@ -38,6 +38,7 @@
 #include "mail/mail_files.h"
 #include "mail/mail_window_ui.h"
 #include "platform/bell_ui.h"
+#include "platform/memory_trim.h"
 #include "platform/x11_events_ui.h"
 #include "platform/file_io.h"
 #include "platform/file_types.h"
@@ -357,7 +358,11 @@ void TChirpels::CreatePageCheck() {
   // round; each fetch may be the day's first use of the network.
   PatrolHooks patrol;
   patrol.connectionUsable = [this] { return dialUp_->ConnectionUsable(); };
-  patrol.roundEnded = [this] { dialUp_->ArmHangUpAfterCheck(false); };
+  patrol.roundEnded = [this] {
+    dialUp_->ArmHangUpAfterCheck(false);
+    // A round's pages and parses are freed by now.
+    platform::ReturnFreedMemory();
+  };
   patrol.beforeFetch = [] { clockSync().DailyClockSync(); };
   pageCheck_->Patrol().SetHooks(std::move(patrol));
   boardRefresh_ = AttachBoardListRefresh(*pageCheck_, *ports_);
