@@ -20,6 +20,7 @@
 #include "platform/foreground_ui.h"
 #include "platform/hotkeys.h"
 #include "platform/sjis_text.h"
+#include "platform/user_prompt.h"
 #include "voice/read_aloud.h"
 
 namespace lumetra {
@@ -341,8 +342,14 @@ void ShellHub::OptionsDialogClosed() {
 
 void ShellHub::OnHotKey(int id) {
   switch (id) {
-    case 5: Run(TrayCommand::InternetSearch); break;
-    case 6: StartCompanion(" -show"); break;
+    case 5:
+    case 6:
+      // A key has no item to grey out: say why nothing opens.
+      if (!StartCompanion(id == 5 ? " -search" : " -show"))
+        platform::ShowMessage(SJ("Veskaブラウザが見つからないため開けません（") + platform::Utf8ToSjis(CompanionPath()) +
+                                  SJ("）。"),
+                              platform::PromptIcon::Warning);
+      break;
     case 1:
       // The pop-up key switches the run-time flag only; the stored choice stays.
       app().PopUpMode = !app().PopUpMode;

@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/runtime_folder.h"
 #include "platform/sjis_text.h"
+#include "platform/user_prompt.h"
 #include "support/test_support.h"
 
 namespace lumetra {
@@ -266,8 +267,18 @@ TEST_F(MainWindow, HotKeysAreRegisteredAtStartAndAgainAfterTheOptions) {
 }
 
 TEST_F(MainWindow, HotKeyActions) {
-  EXPECT_EQ(Send(platform::WM_HOTKEY, 6, 0), 1);  // companion missing: nothing
+  std::vector<std::string> told;
+  platform::PromptHandler before = platform::SetPromptHandler([&](const platform::PromptRequest& r) {
+    told.push_back(platform::SjisToUtf8(r.text));
+    return platform::PromptAnswer::Ok;
+  });
+  // The companion missing: nothing starts, and the user is told why.
+  EXPECT_EQ(Send(platform::WM_HOTKEY, 6, 0), 1);
+  EXPECT_EQ(Send(platform::WM_HOTKEY, 5, 0), 1);
   EXPECT_TRUE(launched.empty());
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].rfind("Veskaブラウザが見つからないため開けません（", 0), 0u) << told[0];
+  platform::SetPromptHandler(std::move(before));
   Companion();
   Send(platform::WM_HOTKEY, 6, 0);
   Send(platform::WM_HOTKEY, 5, 0);
