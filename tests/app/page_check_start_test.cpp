@@ -24,19 +24,36 @@
 namespace lumetra {
 namespace {
 
-TEST(PageCheckAtStart, TheDeferredStartUpPatrolsBar0AndTheShutdownStopsIt) {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-  app() = AppState{};
-  platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
-  auto launches = platform::SetLaunchInterceptor([](const platform::LaunchRecord&) { return true; });
+// The real main window in this process: a fresh state, nothing launched,
+// every message box answered and kept (UTF-8).
+class PageCheckAtStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    app() = AppState{};
+    platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
+    launches_ = platform::SetLaunchInterceptor([](const platform::LaunchRecord&) { return true; });
+    previousPrompt_ = platform::SetPromptHandler([this](const platform::PromptRequest& r) {
+      prompts.push_back(platform::SjisToUtf8(r.text));
+      return platform::PromptAnswer::Ok;
+    });
+  }
+  void TearDown() override {
+    platform::SetPromptHandler(std::move(previousPrompt_));
+    platform::SetLaunchInterceptor(std::move(launches_));
+  }
+
   std::vector<std::string> prompts;
-  auto previousPrompt = platform::SetPromptHandler([&](const platform::PromptRequest& r) {
-    prompts.push_back(r.text);
-    return platform::PromptAnswer::Ok;
-  });
+
+ private:
+  platform::LaunchInterceptor launches_;
+  platform::PromptHandler previousPrompt_;
+};
+
+TEST_F(PageCheckAtStart, TheDeferredStartUpPatrolsBar0AndTheShutdownStopsIt) {
 
   // Two local pages, so the patrol needs no network.
   test::TempFolder data;
@@ -69,27 +86,13 @@ TEST(PageCheckAtStart, TheDeferredStartUpPatrolsBar0AndTheShutdownStopsIt) {
     EXPECT_FALSE(window.PageCheck()->Patrol().PatrolTimerActive(0));
     EXPECT_FALSE(window.Ports().news->Bar0FetchTimerEnabled());
   }
-  platform::SetPromptHandler(std::move(previousPrompt));
-  platform::SetLaunchInterceptor(std::move(launches));
 }
 
 // The page-check window's 1028 in the running program: the announcement
 // file is installed and its window opens; a second 1028 while it is open
 // changes nothing; closing it puts the announcement news on bar 0. A file
 // without its end installs nothing and bar 0 says so.
-TEST(PageCheckAtStart, TheAnnouncementMessageInstallsTheSetAndBar0ShowsItsNews) {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-  app() = AppState{};
-  platform::RegistryStore::For(platform::RootKey::CurrentUser).Clear();
-  auto launches = platform::SetLaunchInterceptor([](const platform::LaunchRecord&) { return true; });
-  std::vector<std::string> prompts;
-  auto previousPrompt = platform::SetPromptHandler([&](const platform::PromptRequest& r) {
-    prompts.push_back(platform::SjisToUtf8(r.text));
-    return platform::PromptAnswer::Ok;
-  });
+TEST_F(PageCheckAtStart, TheAnnouncementMessageInstallsTheSetAndBar0ShowsItsNews) {
   test::TempFolder data;
   test::WriteFile(data / "own.html", "<html><a href=\"x\">own headline</a>\n");
   auto site = [&](const char* title, const std::string& url) {
@@ -159,8 +162,6 @@ TEST(PageCheckAtStart, TheAnnouncementMessageInstallsTheSetAndBar0ShowsItsNews) 
     EXPECT_EQ(openForms(), 0);
     window.FormClose();
   }
-  platform::SetPromptHandler(std::move(previousPrompt));
-  platform::SetLaunchInterceptor(std::move(launches));
 }
 
 }  // namespace
