@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-noto-cjk
   qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin
   speech-dispatcher speech-dispatcher-espeak-ng
+  pulseaudio pulseaudio-utils  # a private sound server for the sound helper's tests
   # qt6-speech-dev's CMake files need QmlIntegration without depending on it.
   qt6-declarative-dev
   squid dovecot-pop3d openssl

@@ -1,67 +1,84 @@
 #include "voice/desktop_sound.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QProcess>
+
+#include "core/app_state.h"
+#include "core/shipped_files.h"
+#include "voice/sound_helper_protocol.h"
 
 namespace lumetra {
 
-DesktopSound::DesktopSound(std::function<void()> beep) : beep_(std::move(beep)) {
-  // Qt's GStreamer back end crashes in the media player's constructor when
-  // GStreamer's base plugins are not installed; the FFmpeg back end needs
-  // only the libraries Qt Multimedia itself depends on. Chosen before the
-  // first sound, unless the user chose one.
-  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+namespace {
+
+void Dismiss(std::unique_ptr<QProcess>& helper) {
+  if (!helper) return;
+  helper->disconnect();
+  if (helper->state() != QProcess::NotRunning) {
+    helper->kill();
+    helper->waitForFinished(1000);
+  }
+  helper.release()->deleteLater();
 }
 
-DesktopSound::~DesktopSound() { StopAll(); }
+}  // namespace
 
-void DesktopSound::StopAll() {
-  // Deleted later: a sound may end from inside its own signal.
-  if (effect_) {
-    effect_->disconnect(this);
-    effect_->stop();
-    effect_.release()->deleteLater();
-  }
-  if (player_) {
-    player_->disconnect(this);
-    player_->stop();
-    player_.release()->deleteLater();
-    audio_.release()->deleteLater();
-  }
+DesktopSound::DesktopSound(std::function<void()> beep) : beep_(std::move(beep)) {
+  idle_.setSingleShot(true);
+  idle_.setInterval(kSoundHelperIdleMs);
+  idle_.callOnTimeout([this] { LetHelperGo(); });
+}
+
+DesktopSound::~DesktopSound() { Dismiss(helper_); }
+
+bool DesktopSound::HelperRunning() const { return helper_ && helper_->state() != QProcess::NotRunning; }
+
+bool DesktopSound::StartHelper() {
+  const std::string path =
+      helperPath_.empty() ? HelperProgramPath(app().ProgramFolder, kSoundHelperProgram) : helperPath_;
+  if (!QFileInfo(QString::fromStdString(path)).isExecutable()) return false;
+  helper_ = std::make_unique<QProcess>();
+  QProcess* h = helper_.get();
+  // Audio back ends talk much when there is no sound server; the program's
+  // own output stays readable.
+  h->setStandardOutputFile(QProcess::nullDevice());
+  h->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(h, &QProcess::errorOccurred, h, [this, h](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || helper_.get() != h) return;
+    Dismiss(helper_);
+    Beep();
+  });
+  QObject::connect(h, &QProcess::finished, h, [this, h] {
+    if (helper_.get() == h) Dismiss(helper_);
+  });
+  h->start(QString::fromStdString(path), {});
+  inputOpen_ = true;
+  ++started_;
+  return true;
 }
 
 void DesktopSound::PlayFile(const std::string& path) {
-  StopAll();
-  const QFileInfo info(QString::fromStdString(path));
-  const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-  if (info.suffix().compare("wav", Qt::CaseInsensitive) == 0 && info.size() <= kLargestSoundEffect) {
-    effect_ = std::make_unique<QSoundEffect>();
-    QSoundEffect* e = effect_.get();
-    connect(e, &QSoundEffect::statusChanged, this, [this, e] {
-      if (e->status() == QSoundEffect::Error && effect_.get() == e) StopAll();
-    });
-    connect(e, &QSoundEffect::playingChanged, this, [this, e] {
-      if (!e->isPlaying() && e->status() == QSoundEffect::Ready && effect_.get() == e) StopAll();
-    });
-    e->setSource(url);
-    e->play();
+  const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+  if (absolute.contains('\n')) {  // cannot be said on the helper's line
+    Beep();
     return;
   }
-  audio_ = std::make_unique<QAudioOutput>();
-  player_ = std::make_unique<QMediaPlayer>();
-  QMediaPlayer* p = player_.get();
-  p->setAudioOutput(audio_.get());
-  connect(p, &QMediaPlayer::errorOccurred, this, [this, p] {
-    if (player_.get() == p) StopAll();
-  });
-  connect(p, &QMediaPlayer::mediaStatusChanged, this, [this, p](QMediaPlayer::MediaStatus status) {
-    if ((status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) && player_.get() == p) StopAll();
-  });
-  p->setSource(url);
-  p->play();
+  // A helper whose input has ended may still be playing out its sound: the
+  // new sound takes its place.
+  if (helper_ && !inputOpen_) Dismiss(helper_);
+  if (!helper_ && !StartHelper()) {
+    Beep();
+    return;
+  }
+  helper_->write((absolute + '\n').toUtf8());
+  idle_.start();
+}
+
+void DesktopSound::LetHelperGo() {
+  idle_.stop();
+  if (!helper_ || !inputOpen_) return;
+  inputOpen_ = false;
+  helper_->closeWriteChannel();
 }
 
 void DesktopSound::Beep() {

@@ -1,40 +1,49 @@
 #pragma once
-// The desktop's audio through Qt Multimedia: QSoundEffect for WAV files, a
-// short-lived media player for other formats and for large files. One sound
-// at a time; a file that is not audio ends in an error that is ignored.
-#include <QObject>
+// The desktop's audio: sound files are played by the sound helper
+// (lumetra-sound), a process started with the first sound and let go when
+// no sound has come for a while, so the audio libraries are not held all
+// day. One sound at a time; without the helper a sound file gives the beep.
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "voice/event_sounds.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-class QSoundEffect;
+class QProcess;
 
 namespace lumetra {
 
-// WAV files above this size are streamed by the media player instead of
-// being loaded whole.
-inline constexpr qint64 kLargestSoundEffect = 8ll << 20;
+// The helper is told to end this long after the last sound was asked for.
+inline constexpr int kSoundHelperIdleMs = 20000;
 
-class DesktopSound final : public QObject, public SoundOutput {
+class DesktopSound final : public SoundOutput {
  public:
   explicit DesktopSound(std::function<void()> beep);
   ~DesktopSound() override;
+  DesktopSound(const DesktopSound&) = delete;
+  DesktopSound& operator=(const DesktopSound&) = delete;
+
   void PlayFile(const std::string& path) override;
   void Beep() override;
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
-  // Sounds still playing or loading (at most one).
-  int SoundsHeld() const { return (effect_ ? 1 : 0) + (player_ ? 1 : 0); }
+
+  // Tests: the helper to run (default: beside the program, or in its
+  // libexec folder); helpers started so far; a helper is running.
+  void SetHelper(std::string path) { helperPath_ = std::move(path); }
+  int HelpersStarted() const { return started_; }
+  bool HelperRunning() const;
+  // Ends the helper's input now, as the idle time does.
+  void LetHelperGo();
 
  private:
-  void StopAll();
+  bool StartHelper();
 
   std::function<void()> beep_;
-  std::unique_ptr<QSoundEffect> effect_;
-  std::unique_ptr<QMediaPlayer> player_;
-  std::unique_ptr<QAudioOutput> audio_;
+  std::string helperPath_;
+  std::unique_ptr<QProcess> helper_;
+  bool inputOpen_ = false;
+  int started_ = 0;
+  QTimer idle_;
 };
 
 }  // namespace lumetra

@@ -22,6 +22,9 @@ test -s "$prefix/share/lumetra/default-definitions.txt"
 test -s "$prefix/share/lumetra/manual/index.html"
 # The plug-in host where the program looks for helpers, the example's source for writers.
 test -x "$prefix/libexec/lumetra/lumetra-plugin-host"
+# The sound helper and the speech module, found the same way.
+test -x "$prefix/libexec/lumetra/lumetra-sound"
+test -s "$prefix/libexec/lumetra/lumetra-speech.so"
 test -s "$prefix/share/doc/lumetra/examples/plugin/headline_plugin.c"
 test -s "$prefix/share/doc/lumetra/examples/plugin/descript.txt"
 "$prefix/bin/lumetra" --version | grep -q '^lumetra [0-9]'

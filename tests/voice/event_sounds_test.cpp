@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "platform/sjis_text.h"
 #include "support/http_test_server.h"
+#include "support/sound_server.h"
 #include "support/test_support.h"
 #include "voice/desktop_sound.h"
 #include "voice_application.h"
@@ -90,9 +91,10 @@ TEST_F(EventSounds, TheTableMapsIndexesToTheSettingsAndTrimsBlanks) {
 }
 
 // The desktop's audio with files that are not sound, or too many at once:
-// nothing stays behind and nothing hangs (this machine may have no audio
-// device at all, which must be just as quiet).
-TEST(DesktopSound, BadFilesAndBurstsLeaveNothingBehind) {
+// one helper takes them all, nothing hangs, and the helper ends once let go
+// (this machine may have no audio device at all, which must be just as
+// quiet); the next sound starts a helper again.
+TEST(DesktopSound, BadFilesAndBurstsGoToOneHelperThatEndsWhenLetGo) {
   test::TempFolder dir;
   test::WriteFile(dir / "text.wav", "this is not a sound");
   test::WriteFile(dir / "empty.wav", "");
@@ -103,12 +105,46 @@ TEST(DesktopSound, BadFilesAndBurstsLeaveNothingBehind) {
   test::WriteFile(dir / "silence.wav", wav);
   int beeps = 0;
   DesktopSound sound([&] { ++beeps; });
+  sound.SetHelper(SOUND_HELPER);
   for (int round = 0; round < 10; ++round)
     for (const char* name : {"text.wav", "empty.wav", "noise.mp3", "silence.wav"}) sound.PlayFile(dir / name);
   test::RunEventsFor(1500);
-  EXPECT_LE(sound.SoundsHeld(), 1);
+  EXPECT_EQ(sound.HelpersStarted(), 1);
+  EXPECT_TRUE(sound.HelperRunning());
+  EXPECT_EQ(beeps, 0);
+  sound.LetHelperGo();
+  EXPECT_TRUE(test::WaitUntil([&] { return !sound.HelperRunning(); }, 15000));
+  sound.PlayFile(dir / "silence.wav");
+  EXPECT_EQ(sound.HelpersStarted(), 2);
   sound.Beep();
   EXPECT_EQ(beeps, 1);
+}
+
+// Through a real sound server: the sound reaches it as a stream, and once
+// let go the helper ends when the sound has played out (not at its limit).
+TEST(DesktopSound, ASoundReachesARealSoundServerAndTheHelperEndsAfterIt) {
+  if (!test::SoundServer::Installed()) GTEST_SKIP() << test::SoundServer::kNotInstalled;
+  test::SoundServer server;
+  ASSERT_TRUE(server.Start()) << server.Problem();
+  ::setenv("PULSE_SERVER", server.Address().c_str(), 1);
+  test::TempFolder dir;
+  const std::string samples(8000 * 2, '\x10');  // one second, 8 kHz, 16 bits, mono
+  std::string wav = "RIFF" + std::string("\x24\x3e\x00\x00", 4) + "WAVEfmt " + std::string("\x10\0\0\0\1\0\1\0", 8) +
+                    std::string("\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0", 12) + "data" + std::string("\0\x3e\0\0", 4) +
+                    samples;
+  test::WriteFile(dir / "second.wav", wav);
+  int beeps = 0;
+  {
+    DesktopSound sound([&] { ++beeps; });
+    sound.SetHelper(SOUND_HELPER);
+    sound.PlayFile(dir / "second.wav");
+    EXPECT_TRUE(test::WaitUntil([&] { return server.StreamsPlaying() > 0; }, 10000)) << "no stream reached the server";
+    sound.LetHelperGo();
+    EXPECT_TRUE(test::WaitUntil([&] { return !sound.HelperRunning(); }, 10000));
+    EXPECT_EQ(server.StreamsPlaying(), 0);
+  }
+  EXPECT_EQ(beeps, 0);
+  ::unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include "voice/speech_module.h"
+
 namespace lumetra::test {
 
 inline void EnsureVoiceApplication() {
@@ -16,7 +18,12 @@ inline void EnsureVoiceApplication() {
 
 class VoiceApplicationEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { EnsureVoiceApplication(); }
+  void SetUp() override {
+    EnsureVoiceApplication();
+#ifdef SPEECH_MODULE
+    SetSpeechModule(SPEECH_MODULE);
+#endif
+  }
 };
 
 // Registered by each test file that includes this header.
