@@ -135,7 +135,10 @@ TNewColorSetForm::TNewColorSetForm(int bar, QWidget* parent) : QDialog(parent) {
   SelectOnly(session_->Editing());
 }
 
-TNewColorSetForm::~TNewColorSetForm() { Close(false); }
+TNewColorSetForm::~TNewColorSetForm() {
+  Close(false);
+  platform::SilenceFields(this);
+}
 
 // ---- Building ---------------------------------------------------------------------
 
@@ -535,7 +538,7 @@ void TNewColorSetForm::FillControls() {
   SetSwatch(swatchBackUnlit_, set.BackUnlit);
   SetSwatch(swatchNews2_, set.NewsColour2);
   ShowLook(LookOf(set));
-  metallicPercent_->setValue(std::clamp(set.MetallicPercent, 1, 100));
+  metallicPercent_->setValue(std::clamp(int{set.MetallicPercent}, 1, 100));
   if (QAbstractButton* b = effects_->button(set.Effect)) b->setChecked(true);
   if (QAbstractButton* b = layouts_->button(set.SkinLayout)) b->setChecked(true);
   skinFile_->setText(QString::fromStdString(ShownSkinPath(set)));

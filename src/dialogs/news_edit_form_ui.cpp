@@ -66,7 +66,7 @@ TNewsEditForm::TNewsEditForm(int bar, QWidget* parent) : QDialog(parent) {
   repeat_.setTimerType(Qt::PreciseTimer);
 }
 
-TNewsEditForm::~TNewsEditForm() = default;
+TNewsEditForm::~TNewsEditForm() { platform::SilenceFields(this); }
 
 void TNewsEditForm::BuildControls() {
   list_ = MakeDefinitionListView(this);

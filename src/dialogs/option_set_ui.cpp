@@ -35,6 +35,7 @@
 #include "platform/process_launcher.h"
 #include "platform/save_reports.h"
 #include "platform/sjis_text.h"
+#include "platform/window_ui.h"
 #include "ticker/bar_list.h"
 #include "ticker/news_monitor.h"
 
@@ -89,7 +90,7 @@ TOptionSet::TOptionSet(int bar, OptionSetContext context, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
-TOptionSet::~TOptionSet() = default;
+TOptionSet::~TOptionSet() { platform::SilenceFields(this); }
 
 platform::WindowHandle TOptionSet::Handle() const { return port_->Handle(); }
 

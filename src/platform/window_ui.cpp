@@ -59,4 +59,8 @@ bool SetWindowAlpha(QWidget* window, int opacity, int mode, bool /*glass*/, cons
   return true;
 }
 
+void SilenceFields(QWidget* form) {
+  for (QObject* child : form->findChildren<QObject*>()) QObject::disconnect(child, nullptr, form, nullptr);
+}
+
 }  // namespace lumetra::platform

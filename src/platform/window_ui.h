@@ -22,4 +22,9 @@ inline constexpr int kColourKeyOpacity = 10;
 // desktop, so `glass` changes nothing. True when it was applied.
 bool SetWindowAlpha(QWidget* window, int opacity, int mode, bool glass, const QRegion* region, QColor keyColour);
 
+// For a form's destructor: its fields stop telling it anything. A field that
+// has the focus reports "editing finished" while the widgets are taken
+// down, when the form's own members are already gone.
+void SilenceFields(QWidget* form);
+
 }  // namespace lumetra::platform

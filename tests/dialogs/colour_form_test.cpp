@@ -102,14 +102,14 @@ TEST_F(ColourForm, OkGivesTheChosenSetToItsBarOnlyAndSavesTheList) {
   Pump(30);
   EXPECT_EQ(bars()[2].ColourSet, 13);
   EXPECT_EQ(bars()[2].ColourSetName, SJ("ＶＡＩＯな感じ"));
-  EXPECT_EQ(BackColourOf(2), ColourList().Item(13).BackLit);
+  EXPECT_EQ(BackColourOf(2), uint32_t{ColourList().Item(13).BackLit});
   EXPECT_EQ(LightColourOf(2), Rgb(250, 20, 30));
   for (int b : {0, 1, 3, 4, 5}) EXPECT_EQ(bars()[b].ColourSet, 5) << b;
   EXPECT_EQ(BackColourOf(0), bar0Back);
 
   TIPlist6 saved;
   ASSERT_EQ(saved.LoadColourSets(ColoursFile()), ColourLoad::Loaded);
-  EXPECT_EQ(saved.Item(13).NewsColour1, Rgb(250, 20, 30));
+  EXPECT_EQ(uint32_t{saved.Item(13).NewsColour1}, Rgb(250, 20, 30));
   EXPECT_TRUE(platform::FileExists(folder / kColoursBackupFile));
 }
 

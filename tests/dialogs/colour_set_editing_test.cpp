@@ -147,7 +147,7 @@ TEST_F(ColourEditing, FieldsTakeOnlyWhatTheirRulesAllow) {
   // Styles: metallic is the gradation style with the flag; another style clears it.
   session.Select(3);
   session.SetLook(LookButton::Metallic);
-  EXPECT_EQ(ColourList().Item(3).Style, 2);
+  EXPECT_EQ(int{ColourList().Item(3).Style}, 2);
   EXPECT_NE(ColourList().Item(3).Metallic, 0);
   EXPECT_EQ(ColourSetCategory(ColourList().Item(3)), SJ("メタリック風表示"));
   EXPECT_FALSE(session.SetSkinLayout(1));  // not a skin

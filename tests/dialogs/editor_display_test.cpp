@@ -256,7 +256,7 @@ TEST_F(OnDisplay, TheColourEditorFitsAndItsSampleShowsAChangedColour) {
   chosen = Rgb(200, 30, 40);
   form.findChild<QPushButton*>("PickBackLit")->click();
   EXPECT_EQ(onScreen(), QColor(200, 30, 40));
-  EXPECT_EQ(form.Session().Edited().BackLit, Rgb(200, 30, 40));
+  EXPECT_EQ(uint32_t{form.Session().Edited().BackLit}, Rgb(200, 30, 40));
   form.reject();
   SetColourChooser(previous);
 }

@@ -93,7 +93,7 @@ TEST_F(BoardsTest, TheMenuBecomesOneDefinitionPerBoardUnderItsCategory) {
   // The user's definitions keep their places.
   EXPECT_EQ(Find("自分のニュース0"), 0);
   EXPECT_EQ(Find("自分の板1"), 1);
-  EXPECT_EQ(Def(1).GroupId, kBoardGroupId);
+  EXPECT_EQ(int{Def(1).GroupId}, kBoardGroupId);
 }
 
 TEST_F(BoardsTest, ARebuildAddsMovesAndRemovesBoardsAndKeepsTheUsersChoicesAndCaches) {
@@ -192,7 +192,7 @@ TEST_F(BoardsTest, TheBoardListDefinitionIsFoundByItsTitleNotByTheUsersBoards) {
   EXPECT_EQ(index, 2);
   EXPECT_EQ(FieldText(Def(1).Url), "http://127.0.0.1/myboard/");
   EXPECT_EQ(FieldText(Def(index).Url), kMenuUrl);
-  EXPECT_EQ(Def(index).GroupId, kBoardGroupId);
+  EXPECT_EQ(int{Def(index).GroupId}, kBoardGroupId);
   EXPECT_TRUE(Def(index).Patrol && !Def(index).ShowInMenu);
   EXPECT_EQ(PrepareBoardListDefinition(NewsList(), kMenuUrl), index);
 }
